@@ -1,0 +1,91 @@
+// What the program asks of the operating system besides files: clock, message pump,
+// language, standard handles, message boxes and the log window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vesk::platform {
+
+struct LocalTime {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  virtual std::uint64_t TickMilliseconds() = 0;
+  virtual void SleepMilliseconds(int ms) = 0;
+};
+
+class MessagePump {
+public:
+  virtual ~MessagePump() = default;
+  // Processes the window messages that are pending and returns at once.
+  virtual void ProcessPending() = 0;
+  // After a play: eleven short sleeps with message processing, so that windows settle.
+  virtual void Settle(Clock& clock) {
+    for (int round = 0; round < 11; ++round) {
+      clock.SleepMilliseconds(20);
+      ProcessPending();
+    }
+  }
+};
+
+// The log window: the face of the log that a person sees.
+class LogWindow {
+public:
+  virtual ~LogWindow() = default;
+  virtual void AppendLine(std::u16string_view text) = 0;
+  virtual void ReplaceLines(const std::u16string* lines, std::size_t count) = 0;
+  virtual void Clear() = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() = 0;
+};
+
+enum class MessageBoxResult { Ok, Cancel, Yes, No };
+
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+  // A modal OK box; unattended runs write the text to standard error instead.
+  virtual void ShowMessage(std::u16string_view text, std::u16string_view title) = 0;
+  virtual void Beep() = 0;
+};
+
+class System {
+public:
+  virtual ~System() = default;
+  // The primary language of the system default language (0x11 Japanese).
+  virtual int SystemDefaultLanguageId() = 0;
+  virtual std::u16string ExecutablePath() = 0;
+  // The user's application-data folder, without trailing separator.
+  virtual std::u16string AppDataFolder() = 0;
+  // Standard handles (UTF-8). Return false when the handle is not there.
+  virtual bool WriteStdout(std::string_view utf8) = 0;
+  virtual bool WriteStderr(std::string_view utf8) = 0;
+};
+
+class AnsiCodec;
+class FileSystem;
+
+// Everything the core needs from one platform, owned by the program's main.
+struct Host {
+  System& system;
+  FileSystem& files;
+  AnsiCodec& ansi;
+  Clock& clock;
+  MessagePump& pump;
+  Dialogs& dialogs;
+  LogWindow& logWindow;
+};
+
+}  // namespace vesk::platform

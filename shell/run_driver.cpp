@@ -1,0 +1,167 @@
+#include "shell/run_driver.h"
+
+#include <exception>
+
+#include "frontend/language.h"
+#include "platform/file_system.h"
+#include "values/ansi.h"
+#include "values/unicode.h"
+
+namespace vesk::shell {
+namespace {
+
+std::u16string FolderWithSeparator(std::u16string_view path) {
+  std::size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(path.substr(0, slash + 1));
+}
+
+std::u16string FileNameWithoutExtension(std::u16string_view path) {
+  std::size_t slash = path.find_last_of(u"\\/");
+  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.find_last_of(u'.');
+  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+}
+
+std::u16string ExceptionText(const std::exception& error) {
+  return values::Utf8ToUtf16(error.what());
+}
+
+// Launch modes whose work is not part of this program yet.
+std::u16string_view UnavailableModeName(LaunchMode mode) {
+  switch (mode) {
+    case LaunchMode::Normal:
+      return u"main window";
+    case LaunchMode::Keep:
+      return u"/k";
+    case LaunchMode::Load:
+      return u"/l";
+    case LaunchMode::Record:
+      return u"/rec";
+    case LaunchMode::Encode:
+      return u"/a";
+    case LaunchMode::BuildPreparation:
+      return u"/_exe_bild";
+    case LaunchMode::Run:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
+    : host_(host), options_(options) {
+  SetLanguage(LanguageFromLangId(host_.system.SystemDefaultLanguageId()));
+  values::SetAnsiCodec(&host_.ansi);
+  ui::Log::Config config;
+  config.filePath = DefaultLogPath();
+  config.echoToStdout = options_.console;
+  log_ = std::make_unique<ui::Log>(host_, std::move(config));
+  engine_ = std::make_unique<Engine>(host_, *log_);
+}
+
+RunDriver::~RunDriver() = default;
+
+std::u16string RunDriver::ProgramFolder() const {
+  return FolderWithSeparator(host_.system.ExecutablePath());
+}
+
+std::u16string RunDriver::DefaultLogPath() const {
+  std::u16string name = values::ToUpperText(FileNameWithoutExtension(host_.system.ExecutablePath()));
+  return ProgramFolder() + name + u".LOG";
+}
+
+int RunDriver::Run(const std::vector<std::u16string>& arguments) {
+  command_ = ParseCommandLine(arguments);
+  if (command_.startupSkipped) {
+    return 0;
+  }
+  if (command_.mode != LaunchMode::Run) {
+    ReportShellError(Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
+                     std::u16string(UnavailableModeName(command_.mode)));
+    return 1;
+  }
+  if (!SetScript(command_.scriptSpecification, true)) {
+    return 0;
+  }
+  Play();
+  return engine_->ExitCode();
+}
+
+bool RunDriver::SetScript(std::u16string_view specification, bool fromCommandLine) {
+  try {
+    std::u16string missing;
+    script_ = ResolveScript(ScriptSpecification{specification, fromCommandLine}, ProgramFolder(),
+                            host_.files, &missing);
+    if (!script_) {
+      ReportShellError(u"FILE Not Found :" + missing);
+      return false;
+    }
+    host_.files.SetCurrentDirectory(script_->folder);
+  } catch (const std::exception& error) {
+    ReportShellError(u"SetFnCrntDir:" + ExceptionText(error));
+  }
+  return true;
+}
+
+void RunDriver::Play() {
+  if (playing_ || !script_) {
+    return;
+  }
+  playing_ = true;
+  try {
+    PlaySequence();
+  } catch (const std::exception& error) {
+    ReportShellError(u"pplay:" + ExceptionText(error));
+  }
+  host_.pump.Settle(host_.clock);
+  playing_ = false;
+}
+
+void RunDriver::PlaySequence() {
+  AssemblyResult source;
+  try {
+    source = AssembleSource(host_, script_->path, sourceSlots_, *this);
+  } catch (const std::exception& error) {
+    ReportShellError(u"creVscrptFil:" + ExceptionText(error));
+    return;
+  }
+  if (source.failed) {
+    return;
+  }
+  engine_->Compile(source.lines);
+  if (source.changed && !engine_->AbortFlag()) {
+    engine_->CheckScript();
+  }
+  if (engine_->AbortFlag()) {
+    // The next play checks again.
+    sourceSlots_.times.clear();
+  } else {
+    int repetitions = script_->runCount > 0 ? script_->runCount : 1;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+      host_.files.SetCurrentDirectory(script_->folder);
+      engine_->RunScript(script_->parameters);
+      if (engine_->AbortFlag()) {
+        break;
+      }
+      if (engine_->EndedByExitExit()) {
+        engine_->ClearExitExitStop();
+      }
+    }
+  }
+  engine_->EndOfRun();
+}
+
+void RunDriver::ReportShellError(std::u16string_view message) {
+  host_.dialogs.Beep();
+  host_.dialogs.ShowMessage(message, u"VESK");
+}
+
+int RunProgram(platform::Host& host, const std::vector<std::u16string>& arguments,
+               const ProgramOptions& options) {
+  RunDriver driver(host, options);
+  return driver.Run(arguments);
+}
+
+}  // namespace vesk::shell

@@ -1,0 +1,50 @@
+// The run driver: from the command line to one play of a script and the exit code.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "frontend/assembler.h"
+#include "platform/host.h"
+#include "shell/command_line.h"
+#include "shell/run_program.h"
+#include "shell/set_script.h"
+#include "ui/log.h"
+
+namespace vesk::shell {
+
+class RunDriver : public ShellErrorSink {
+public:
+  RunDriver(platform::Host& host, const ProgramOptions& options);
+  ~RunDriver() override;
+
+  int Run(const std::vector<std::u16string>& arguments);
+
+  // Resolves and stores the current script; false (after reporting) when it does not exist.
+  bool SetScript(std::u16string_view specification, bool fromCommandLine);
+  // Assemble, compile, check when a file changed, run the repetitions, clean up.
+  void Play();
+
+  void ReportShellError(std::u16string_view message) override;
+
+  const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
+
+private:
+  std::u16string ProgramFolder() const;
+  std::u16string DefaultLogPath() const;
+  void PlaySequence();
+
+  platform::Host& host_;
+  ProgramOptions options_;
+  LaunchCommand command_;
+  std::optional<ScriptSelection> script_;
+  SourceSlots sourceSlots_;
+  std::unique_ptr<ui::Log> log_;
+  std::unique_ptr<Engine> engine_;
+  bool playing_ = false;
+};
+
+}  // namespace vesk::shell

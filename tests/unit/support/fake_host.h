@@ -1,0 +1,54 @@
+// A clock that only pretends to sleep and a message pump that only counts, for unit tests
+// of code that waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "platform/host.h"
+
+namespace vesk::testing {
+
+class FakeClock : public platform::Clock {
+ public:
+  platform::LocalTime now;
+
+  platform::LocalTime Now() override { return now; }
+  std::uint64_t TickMilliseconds() override { return ticks_; }
+  // Returns at once; the tick count moves on by the time asked for.
+  void SleepMilliseconds(int ms) override {
+    ++sleepCalls_;
+    sleptMilliseconds_ += ms;
+    ticks_ += static_cast<std::uint64_t>(ms);
+  }
+
+  int SleepCalls() const { return sleepCalls_; }
+  std::int64_t SleptMilliseconds() const { return sleptMilliseconds_; }
+
+ private:
+  std::uint64_t ticks_ = 0;
+  int sleepCalls_ = 0;
+  std::int64_t sleptMilliseconds_ = 0;
+};
+
+class CountingMessagePump : public platform::MessagePump {
+ public:
+  // Runs on every round, e.g. to change the world while the code under test waits.
+  void OnProcess(std::function<void()> action) { action_ = std::move(action); }
+
+  void ProcessPending() override {
+    ++calls_;
+    if (action_) {
+      action_();
+    }
+  }
+
+  int Calls() const { return calls_; }
+
+ private:
+  std::function<void()> action_;
+  int calls_ = 0;
+};
+
+}  // namespace vesk::testing

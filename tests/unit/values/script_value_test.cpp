@@ -1,0 +1,373 @@
+#include "values/script_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/unit/values/test_codec.h"
+#include "values/ansi.h"
+#include "values/unicode.h"
+
+namespace vesk::values {
+namespace {
+
+class TestObject : public ScriptObject {};
+
+ScriptArray TwoByThree() {
+  return ScriptArray({{1, 2}, {0, 2}});
+}
+
+TEST(ScriptValueKinds, FactoriesReportTheirCodes) {
+  struct Case {
+    ScriptValue value;
+    int code;
+  } const cases[] = {
+      {ScriptValue(), 0},
+      {ScriptValue::Null(), 1},
+      {ScriptValue::SmallInt(1), 2},
+      {ScriptValue::Integer(-7), 3},
+      {ScriptValue::Real(1), 5},
+      {ScriptValue::ComInteger(ValueKind::kCurrency, 10000), 6},
+      {ScriptValue::ComReal(ValueKind::kDate, 45000), 7},
+      {ScriptValue::String(u"x"), 8},
+      {ScriptValue::Nothing(), 9},
+      {ScriptValue::Object(std::make_shared<TestObject>()), 9},
+      {ScriptValue::Error(kParamNotFound), 10},
+      {ScriptValue::Boolean(true), 11},
+      {ScriptValue::Byte(1), 17},
+      {ScriptValue::Word(5), 18},
+      {ScriptValue::ComInteger(ValueKind::kInt64, 1LL << 40), 20},
+      {ScriptValue::ByteString("x"), 256},
+      {ScriptValue::Array(TwoByThree()), 8204},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.value.KindCode(), c.code);
+  EXPECT_TRUE(ScriptValue::Nothing().IsNothing());
+  EXPECT_FALSE(ScriptValue::Object(std::make_shared<TestObject>()).IsNothing());
+  EXPECT_THROW(ScriptValue::ComInteger(ValueKind::kString, 1), std::invalid_argument);
+  EXPECT_THROW(ScriptValue::ComReal(ValueKind::kInteger, 1), std::invalid_argument);
+}
+
+TEST(ScriptValueKinds, ClearReleasesTheObject) {
+  auto object = std::make_shared<TestObject>();
+  ScriptValue value = ScriptValue::Object(object);
+  ScriptValue copy = value;
+  EXPECT_EQ(object.use_count(), 3);
+  value.Clear();
+  EXPECT_TRUE(value.IsEmpty());
+  EXPECT_EQ(object.use_count(), 2);
+}
+
+TEST(ScriptArrayLayout, FirstIndexVariesFastest) {
+  const ScriptArray array = TwoByThree();
+  EXPECT_EQ(array.Size(), 6u);
+  struct Case {
+    std::vector<std::int32_t> indexes;
+    std::optional<std::size_t> offset;
+  } const cases[] = {
+      {{1, 0}, 0},
+      {{2, 0}, 1},
+      {{1, 1}, 2},
+      {{2, 2}, 5},
+      {{0, 0}, std::nullopt},
+      {{3, 0}, std::nullopt},
+      {{1, 3}, std::nullopt},
+      {{1}, std::nullopt},
+      {{1, 0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(array.Offset(c.indexes), c.offset);
+  EXPECT_EQ(ScriptArray({{0, -1}}).Size(), 0u);
+  EXPECT_EQ(ScriptArray({{-2147483647 - 1, 2147483647}, {0, -1}}).Size(), 0u);
+  EXPECT_THROW(ScriptArray({{0, 2147483647}, {0, 2147483647}, {0, 2147483647}}), std::length_error);
+}
+
+TEST(ScriptArrayLayout, CopiesAreIndependentButShareUntilWritten) {
+  ScriptValue original = ScriptValue::Array(TwoByThree());
+  const std::int32_t at[] = {2, 1};
+  *original.MutableArray().At(at) = ScriptValue::String(u"first");
+  const ScriptArray* storage = &original.ArrayRef();
+
+  ScriptValue copy = original;
+  EXPECT_EQ(&copy.ArrayRef(), storage);  // cheap copy
+  *copy.MutableArray().At(at) = ScriptValue::String(u"second");
+
+  EXPECT_EQ(original.ArrayRef().At(at)->Text(), u"first");
+  EXPECT_EQ(copy.ArrayRef().At(at)->Text(), u"second");
+  EXPECT_EQ(&original.ArrayRef(), storage);
+  EXPECT_EQ(&original.MutableArray(), storage);  // not shared any more: written in place
+  EXPECT_FALSE(original == copy);
+  *copy.MutableArray().At(at) = ScriptValue::String(u"first");
+  EXPECT_TRUE(original == copy);
+}
+
+TEST(NumericText, Rules) {
+  const std::u16string digits32(32, u'7');
+  const std::u16string dotAt20 = std::u16string(19, u'1') + u"." + std::u16string(20, u'2');
+  const std::u16string dotAt32 = std::u16string(31, u'1') + u"." + std::u16string(8, u'2');
+  const std::u16string dotAt33 = std::u16string(32, u'1') + u"." + std::u16string(7, u'2');
+  const std::u16string long65 = u"1." + std::u16string(63, u'5');
+  struct Case {
+    std::u16string text;
+    bool keepSpaces;
+    bool exponentSign;
+    bool numeric;
+  } const cases[] = {
+      {u"123", false, false, true},
+      {u"  12.5 ", false, false, true},
+      {u"\t7\r\n", false, false, true},
+      {u" 5", true, false, false},
+      {u"5 ", true, false, false},
+      {u"1e5", false, false, true},
+      {u"1E5", false, true, false},
+      {u"1E+5", false, true, true},
+      {u"1e-5", false, true, true},
+      {u"1E", false, false, false},
+      {u"1E", false, true, false},
+      {u"1e+", false, false, false},
+      {u".5", false, false, true},
+      {u"5.", false, false, true},
+      {u"-0", false, false, true},
+      {u"+3", false, false, true},
+      {u"1,000", false, false, false},
+      {u"0x10", false, false, false},
+      {u"1-", false, false, false},
+      {u"e", false, false, false},
+      {u"E", false, false, false},
+      {u"-", false, false, false},
+      {u"+", false, false, false},
+      {u".", false, false, false},
+      {u"", false, false, false},
+      {u"   ", false, false, false},
+      {u"1.2.3", false, false, false},
+      {u"--1", false, false, false},
+      {u"+-1", false, false, false},
+      {u"E5", false, false, false},
+      {u"1e1e1", false, false, false},
+      {u"1e400", false, false, false},
+      {u"1e-400", false, false, true},
+      {u"$FF", false, false, true},
+      {u"$1f", false, false, true},
+      {u"$", false, false, false},
+      {u"$G1", false, false, false},
+      {u"$-1", false, false, false},
+      {u"$FFFFFFFFFFFFFFFF", false, false, true},
+      {u"$10000000000000000", false, false, false},
+      {u"$0000000000000000001", false, false, true},
+      {digits32, false, false, true},
+      {digits32 + u"7", false, false, false},
+      {dotAt20, false, false, true},
+      {dotAt32, false, false, true},
+      {dotAt33, false, false, false},
+      {long65, false, false, false},
+      {u"\uFF11\uFF12", false, false, false},  // full-width digits
+      {u"12\u00A0", false, false, false},      // no-break space is not trimmed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNumericText(c.text, c.keepSpaces, c.exponentSign), c.numeric)
+        << Utf16ToUtf8(c.text) << " keepSpaces=" << c.keepSpaces << " sign=" << c.exponentSign;
+    const std::string bytes = Utf16ToUtf8(c.text);
+    if (IsStrictUtf8(bytes) && bytes.size() == c.text.size()) {
+      EXPECT_EQ(IsNumericText(std::string_view(bytes), c.keepSpaces, c.exponentSign), c.numeric)
+          << bytes << " as a byte string";
+    }
+  }
+}
+
+TEST(NumericText, TextToNumber) {
+  struct Case {
+    std::u16string text;
+    double number;
+  } const cases[] = {
+      {u"$FF", 255},
+      {u"$1F", 31},
+      {u"$FFFFFFFFFFFFFFFF", -1},
+      {u" 12.5 ", 12.5},
+      {u"-1.5e3", -1500},
+      {u".5", 0.5},
+      {u"abc", kTextToNumberFailure},
+      {u"", kTextToNumberFailure},
+      {u"$", kTextToNumberFailure},
+      {std::u16string(33, u'1'), kTextToNumberFailure},
+      {u"1e400", kTextToNumberFailure},
+      {u"\u65E5", kTextToNumberFailure},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TextToNumber(c.text), c.number) << Utf16ToUtf8(c.text);
+  EXPECT_EQ(kTextToNumberFailure, -2100000000.0);
+  EXPECT_EQ(TextToNumber(std::string_view("42")), 42);
+}
+
+TEST(TextForm, RealsInGeneralFormat) {
+  struct Case {
+    double value;
+    std::u16string text;
+  } const cases[] = {
+      {3, u"3"},
+      {0.5, u"0.5"},
+      {-2.25, u"-2.25"},
+      {1e20, u"1E20"},
+      {1.5e-7, u"1.5E-7"},
+      {0, u"0"},
+      {-0.0, u"0"},
+      {100, u"100"},
+      {0.1 + 0.2, u"0.3"},
+      {1.0 / 3, u"0.333333333333333"},
+      {-2.0 / 3, u"-0.666666666666667"},
+      {123456789012345, u"123456789012345"},
+      {1e15, u"1E15"},
+      {1234567890123456, u"1.23456789012346E15"},
+      {999999999999999.9, u"1E15"},
+      {0.00001, u"0.00001"},
+      {0.0000123, u"0.0000123"},
+      {0.000001, u"1E-6"},
+      {-1e-300, u"-1E-300"},
+      {1.7976931348623157e308, u"1.79769313486232E308"},
+      {std::numeric_limits<double>::infinity(), u"INF"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RealToText(c.value), c.text) << c.value;
+}
+
+TEST(TextForm, EveryKind) {
+  const ScopedAnsiCodec codec(vesk::testing::TestCodec(932));
+  auto object = std::make_shared<TestObject>();
+  struct Case {
+    ScriptValue value;
+    std::optional<std::u16string> text;
+  } const cases[] = {
+      {ScriptValue(), u""},
+      {ScriptValue::Null(), u""},
+      {ScriptValue::SmallInt(-5), u"-5"},
+      {ScriptValue::Integer(2147483647), u"2147483647"},
+      {ScriptValue::Byte(200), u"200"},
+      {ScriptValue::Word(65535), u"65535"},
+      {ScriptValue::Real(2.5), u"2.5"},
+      {ScriptValue::String(u"\u65E5"), u"\u65E5"},
+      {ScriptValue::ByteString("\x95\x5C"
+                               "a"),
+       u"\u8868a"},
+      {ScriptValue::Error(kParamNotFound), u"ERROR"},
+      {ScriptValue::Nothing(), u"0"},
+      {ScriptValue::Object(object),
+       U(std::to_string(reinterpret_cast<std::uintptr_t>(object.get())))},
+      {ScriptValue::Boolean(true), u"-1"},
+      {ScriptValue::ComInteger(ValueKind::kCurrency, 12345), u"1.2345"},
+      {ScriptValue::ComReal(ValueKind::kSingle, 0.1), u"0.1"},
+      {ScriptValue::ComInteger(ValueKind::kUInt64, -1), u"18446744073709551615"},
+      {ScriptValue::ComReal(ValueKind::kDate, 45000.5), u"45000.5"},
+      {ScriptValue::Array(TwoByThree()), std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToText(c.value), c.text) << c.value.KindCode();
+}
+
+TEST(Conversion, ToReal) {
+  struct Case {
+    ScriptValue value;
+    std::optional<double> real;
+  } const cases[] = {
+      {ScriptValue(), 0},
+      {ScriptValue::Integer(7), 7},
+      {ScriptValue::Byte(255), 255},
+      {ScriptValue::Real(-0.25), -0.25},
+      {ScriptValue::String(u" 12.5 "), 12.5},
+      {ScriptValue::String(u"1E5"), 100000},
+      {ScriptValue::String(u"abc"), std::nullopt},
+      {ScriptValue::String(u""), std::nullopt},
+      {ScriptValue::ByteString("3.25"), 3.25},
+      {ScriptValue::ComInteger(ValueKind::kCurrency, 12345), 1.2345},
+      {ScriptValue::Boolean(true), -1},
+      {ScriptValue::Null(), std::nullopt},
+      {ScriptValue::Nothing(), std::nullopt},
+      {ScriptValue::Error(0), std::nullopt},
+      {ScriptValue::Array(TwoByThree()), std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToReal(c.value), c.real) << c.value.KindCode();
+}
+
+TEST(Conversion, IsNumericValueReadsTheByteStringForm) {
+  const ScopedAnsiCodec codec(vesk::testing::TestCodec(932));
+  struct Case {
+    ScriptValue value;
+    bool exponentSign;
+    bool numeric;
+  } const cases[] = {
+      {ScriptValue::Integer(-3), false, true},
+      {ScriptValue::Real(1e20), false, true},
+      {ScriptValue::Real(1e20), true, false},  // its text is 1E20
+      {ScriptValue::String(u"$10"), false, true},
+      {ScriptValue::String(u"\uFF11"), false, false},
+      {ScriptValue::ByteString("12"), false, true},
+      {ScriptValue::Nothing(), false, true},  // its text is 0
+      {ScriptValue(), false, false},
+      {ScriptValue::Null(), false, false},
+      {ScriptValue::Error(0), false, false},
+      {ScriptValue::Array(TwoByThree()), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNumericValue(c.value, false, c.exponentSign), c.numeric) << c.value.KindCode();
+  }
+  EXPECT_FALSE(IsNumericValue(ScriptValue::String(u" 5"), true, false));
+}
+
+TEST(FinishExpression, RoundsRealsTo12Decimals) {
+  struct Case {
+    double value;
+    bool roundValue;
+    double expected;
+  } const cases[] = {
+      {1.0 / 3, false, 0.333333333333},
+      {2.0 / 3, false, 0.666666666667},
+      {-1.0 / 3, false, -0.333333333333},
+      {4e-13, false, 0},
+      {6e-13, false, 1e-12},
+      {-6e-13, false, -1e-12},
+      {0.1 + 0.2, false, 0.3},
+      {12345678.5, false, 12345678.5},  // too large for 12 decimals: text round trip
+      {9300000.123456789, false, 9300000.12345679},
+      {-9300000.123456789, false, -9300000.12345679},
+      {1e20, false, 1e20},
+      {5, false, 5},
+      {2.0 / 3, true, 2.0 / 3},
+      {0.1 + 0.2, true, 0.1 + 0.2},
+  };
+  for (const Case& c : cases) {
+    const ScriptValue finished =
+        FinishExpressionValue(ScriptValue::Real(c.value), {.roundValue = c.roundValue});
+    ASSERT_EQ(finished.Kind(), ValueKind::kReal);
+    EXPECT_EQ(finished.RealPayload(), c.expected) << c.value << " roundValue=" << c.roundValue;
+  }
+  EXPECT_NE(0.1 + 0.2, 0.3);
+  EXPECT_EQ(RealToText(FinishExpressionValue(ScriptValue::Real(2.0 / 3), {}).RealPayload()),
+            u"0.666666666667");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(FinishExpressionValue(ScriptValue::Real(nan), {}).RealPayload()));
+}
+
+TEST(FinishExpression, ExpandsEscapesOfStringsOnly) {
+  struct Case {
+    ScriptValue value;
+    bool specialChar;
+    ScriptValue expected;
+  } const cases[] = {
+      {ScriptValue::String(u"a<#CR>b<#_TAB>"), false, ScriptValue::String(u"a\r\nb\t")},
+      {ScriptValue::String(u"a<#CR>b<#_TAB>"), true, ScriptValue::String(u"a<#CR>b\t")},
+      {ScriptValue::ByteString("a<#CR>"), false, ScriptValue::ByteString("a<#CR>")},
+      {ScriptValue::ComReal(ValueKind::kSingle, 0.1), false,
+       ScriptValue::ComReal(ValueKind::kSingle, 0.1)},
+      {ScriptValue::SmallInt(1), false, ScriptValue::SmallInt(1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(FinishExpressionValue(c.value, {.specialChar = c.specialChar}) == c.expected)
+        << c.value.KindCode();
+  }
+}
+
+}  // namespace
+}  // namespace vesk::values

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs everything both builds and their tests need on Debian 12 (run as root).
+# Idempotent: a second run only checks and returns.
+set -euo pipefail
+
+JPEG_PREFIX=/opt/vesk-deps/i686-w64-mingw32
+STAMP=/opt/vesk-deps/.setup-v1
+
+PACKAGES=(
+  build-essential cmake ninja-build git pkg-config clang-format clang
+  googletest libgtest-dev libjpeg62-turbo-dev
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  wine wine64 wine32:i386
+  xvfb xauth xdotool openbox fonts-wine
+  libxi6 libxrandr2 libxrender1 libxfixes3 libxcursor1 libxcomposite1 libxinerama1 libxxf86vm1
+  locales-all dpkg-dev python3
+)
+
+have_all_packages() {
+  dpkg-query -W -f='${Status}\n' "${PACKAGES[@]}" 2>/dev/null | grep -vc 'install ok installed' | grep -qx 0
+}
+
+install_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    cat >/etc/apt/sources.list.d/vesk-deb-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >/dev/null
+}
+
+# libjpeg for the Windows build: Debian's own libjpeg-turbo source, cross-built static.
+build_mingw_libjpeg() {
+  [ -f "$JPEG_PREFIX/lib/libjpeg.a" ] && return 0
+  local work
+  work=$(mktemp -d)
+  (
+    cd "$work"
+    apt-get source -qq libjpeg-turbo >/dev/null 2>&1 || apt-get source libjpeg-turbo
+    local src
+    src=$(find . -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
+    cat >toolchain.cmake <<'TC'
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+TC
+    cmake -S "$src" -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+      -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$JPEG_PREFIX" >/dev/null
+    cmake --build build >/dev/null
+    cmake --install build >/dev/null
+  )
+  rm -rf "$work"
+}
+
+if [ -f "$STAMP" ] && have_all_packages && [ -f "$JPEG_PREFIX/lib/libjpeg.a" ]; then
+  exit 0
+fi
+if [ "$(id -u)" != 0 ]; then
+  echo "setup: run as root (installs Debian packages)" >&2
+  exit 1
+fi
+have_all_packages || install_packages
+build_mingw_libjpeg
+mkdir -p "$(dirname "$STAMP")"
+touch "$STAMP"
+echo "setup: done"

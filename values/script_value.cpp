@@ -1,0 +1,826 @@
+#include "values/script_value.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "values/ansi.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::values {
+
+// ---------------------------------------------------------------------------------------
+// ScriptValue and ScriptArray
+
+ScriptValue ScriptValue::Null() {
+  return {ValueKind::kNull, std::monostate{}};
+}
+ScriptValue ScriptValue::SmallInt(std::int16_t value) {
+  return {ValueKind::kSmallInt, std::int64_t{value}};
+}
+ScriptValue ScriptValue::Integer(std::int32_t value) {
+  return {ValueKind::kInteger, std::int64_t{value}};
+}
+ScriptValue ScriptValue::Real(double value) {
+  return {ValueKind::kReal, value};
+}
+ScriptValue ScriptValue::String(std::u16string text) {
+  return {ValueKind::kString, std::move(text)};
+}
+ScriptValue ScriptValue::Object(std::shared_ptr<ScriptObject> object) {
+  return {ValueKind::kObject, std::move(object)};
+}
+ScriptValue ScriptValue::Nothing() {
+  return Object(nullptr);
+}
+ScriptValue ScriptValue::Error(std::int32_t status) {
+  return {ValueKind::kError, std::int64_t{status}};
+}
+ScriptValue ScriptValue::Byte(std::uint8_t value) {
+  return {ValueKind::kByte, std::int64_t{value}};
+}
+ScriptValue ScriptValue::Word(std::uint16_t value) {
+  return {ValueKind::kWord, std::int64_t{value}};
+}
+ScriptValue ScriptValue::ByteString(std::string bytes) {
+  return {ValueKind::kByteString, std::move(bytes)};
+}
+ScriptValue ScriptValue::Array(ScriptArray array) {
+  return {ValueKind::kArray, std::make_shared<ScriptArray>(std::move(array))};
+}
+ScriptValue ScriptValue::Boolean(bool value) {
+  return {ValueKind::kBoolean, std::int64_t{value ? -1 : 0}};
+}
+
+ScriptValue ScriptValue::ComInteger(ValueKind kind, std::int64_t raw) {
+  switch (kind) {
+    case ValueKind::kSmallInt:
+      return SmallInt(static_cast<std::int16_t>(raw));
+    case ValueKind::kInteger:
+    case ValueKind::kMachineInt:
+      return {kind, std::int64_t{static_cast<std::int32_t>(raw)}};
+    case ValueKind::kByte:
+      return Byte(static_cast<std::uint8_t>(raw));
+    case ValueKind::kWord:
+      return Word(static_cast<std::uint16_t>(raw));
+    case ValueKind::kSignedByte:
+      return {kind, std::int64_t{static_cast<std::int8_t>(raw)}};
+    case ValueKind::kUnsignedInt:
+    case ValueKind::kMachineUInt:
+      return {kind, std::int64_t{static_cast<std::uint32_t>(raw)}};
+    case ValueKind::kBoolean:
+      return Boolean(raw != 0);
+    case ValueKind::kError:
+      return Error(static_cast<std::int32_t>(raw));
+    case ValueKind::kCurrency:
+    case ValueKind::kInt64:
+    case ValueKind::kUInt64:
+      return {kind, raw};
+    default:
+      throw std::invalid_argument("ComInteger: not an integer kind");
+  }
+}
+
+ScriptValue ScriptValue::ComReal(ValueKind kind, double value) {
+  switch (kind) {
+    case ValueKind::kSingle:
+      return {kind, static_cast<double>(static_cast<float>(value))};
+    case ValueKind::kReal:
+    case ValueKind::kDate:
+    case ValueKind::kDecimal:
+      return {kind, value};
+    default:
+      throw std::invalid_argument("ComReal: not a real kind");
+  }
+}
+
+bool ScriptValue::IsNothing() const {
+  return IsObject() && ObjectRef() == nullptr;
+}
+
+bool ScriptValue::IsNumber() const {
+  switch (kind_) {
+    case ValueKind::kSmallInt:
+    case ValueKind::kInteger:
+    case ValueKind::kSingle:
+    case ValueKind::kReal:
+    case ValueKind::kCurrency:
+    case ValueKind::kDate:
+    case ValueKind::kBoolean:
+    case ValueKind::kDecimal:
+    case ValueKind::kSignedByte:
+    case ValueKind::kByte:
+    case ValueKind::kWord:
+    case ValueKind::kUnsignedInt:
+    case ValueKind::kInt64:
+    case ValueKind::kUInt64:
+    case ValueKind::kMachineInt:
+    case ValueKind::kMachineUInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ScriptArray& ScriptValue::MutableArray() {
+  auto& shared = std::get<std::shared_ptr<ScriptArray>>(payload_);
+  if (shared.use_count() != 1)
+    shared = std::make_shared<ScriptArray>(*shared);
+  return *shared;
+}
+
+bool operator==(const ScriptValue& a, const ScriptValue& b) {
+  if (a.kind_ != b.kind_)
+    return false;
+  if (a.IsArray()) {
+    const auto& left = std::get<std::shared_ptr<ScriptArray>>(a.payload_);
+    const auto& right = std::get<std::shared_ptr<ScriptArray>>(b.payload_);
+    return left == right || *left == *right;
+  }
+  return a.payload_ == b.payload_;
+}
+
+ScriptArray::ScriptArray(std::vector<ArrayBounds> dimensions) : dimensions_(std::move(dimensions)) {
+  std::size_t total = dimensions_.empty() ? 0 : 1;
+  for (const ArrayBounds& bounds : dimensions_) {
+    const std::size_t count = bounds.Count();
+    if (count != 0 &&
+        total > std::numeric_limits<std::size_t>::max() / sizeof(ScriptValue) / count) {
+      throw std::length_error("array too large");
+    }
+    total *= count;
+  }
+  elements_.resize(total);
+}
+
+std::optional<std::size_t> ScriptArray::Offset(std::span<const std::int32_t> indexes) const {
+  if (indexes.size() != dimensions_.size() || dimensions_.empty())
+    return std::nullopt;
+  std::size_t offset = 0;
+  std::size_t stride = 1;
+  for (std::size_t d = 0; d < dimensions_.size(); ++d) {
+    const ArrayBounds& bounds = dimensions_[d];
+    if (indexes[d] < bounds.lower || indexes[d] > bounds.upper)
+      return std::nullopt;
+    offset += static_cast<std::size_t>(std::int64_t{indexes[d]} - bounds.lower) * stride;
+    stride *= bounds.Count();
+  }
+  return offset;
+}
+
+const ScriptValue* ScriptArray::At(std::span<const std::int32_t> indexes) const {
+  const auto offset = Offset(indexes);
+  return offset ? &elements_[*offset] : nullptr;
+}
+
+ScriptValue* ScriptArray::At(std::span<const std::int32_t> indexes) {
+  const auto offset = Offset(indexes);
+  return offset ? &elements_[*offset] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Numeric text
+
+namespace {
+
+template <class CharT>
+std::uint32_t Unit(CharT c) {
+  if constexpr (sizeof(CharT) == 1) {
+    return static_cast<unsigned char>(c);
+  } else {
+    return static_cast<std::uint32_t>(c);
+  }
+}
+
+template <class CharT>
+std::basic_string_view<CharT> TrimControls(std::basic_string_view<CharT> text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && Unit(text[begin]) <= 0x20)
+    ++begin;
+  while (end > begin && Unit(text[end - 1]) <= 0x20)
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+// The text as ASCII in a small buffer, or false when it holds anything else.
+template <class CharT>
+class AsciiCopy {
+ public:
+  explicit AsciiCopy(std::basic_string_view<CharT> text) {
+    if (text.size() > sizeof(fixed_))
+      heap_.resize(text.size());
+    char* out = text.size() > sizeof(fixed_) ? heap_.data() : fixed_;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (Unit(text[i]) >= 0x80) {
+        ok_ = false;
+        return;
+      }
+      out[i] = static_cast<char>(text[i]);
+    }
+    view_ = std::string_view(out, text.size());
+  }
+  bool ok() const { return ok_; }
+  std::string_view view() const { return view_; }
+
+ private:
+  char fixed_[80];
+  std::string heap_;
+  std::string_view view_;
+  bool ok_ = true;
+};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Optional sign, digits with at most one ".", at least one digit, an optional exponent
+// with optional sign and at least one digit; the result must be a finite double.
+std::optional<double> ParseDecimal(std::string_view s) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    negative = s[i++] == '-';
+  const std::size_t start = i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i]))
+    ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i]))
+      ++i, ++digits;
+  }
+  if (digits == 0)
+    return std::nullopt;
+  bool negativeExponent = false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+      negativeExponent = s[i++] == '-';
+    std::size_t exponentDigits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+      ++i, ++exponentDigits;
+    if (exponentDigits == 0)
+      return std::nullopt;
+  }
+  if (i != s.size())
+    return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(s.data() + start, s.data() + s.size(), value);
+  if (result.ec == std::errc::result_out_of_range && negativeExponent) {
+    value = 0;  // underflow
+  } else if (result.ec != std::errc() || result.ptr != s.data() + s.size() ||
+             !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+// "$" and hexadecimal digits whose value fits in 64 bits (read as two's complement).
+std::optional<double> ParseHex(std::string_view s) {
+  if (s.size() < 2 || s[0] != '$')
+    return std::nullopt;
+  std::uint64_t value = 0;
+  int significant = 0;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (value != 0 || digit != 0)
+      ++significant;
+    if (significant > 16)
+      return std::nullopt;
+    value = (value << 4) | static_cast<std::uint64_t>(digit);
+  }
+  return static_cast<double>(static_cast<std::int64_t>(value));
+}
+
+// The length limit on numeric texts: at most 32 bytes, or at most 64 with a "." among
+// the first 32. Only ASCII texts get this far, so characters are bytes.
+bool WithinNumericLength(std::string_view s) {
+  if (s.size() <= 32)
+    return true;
+  if (s.size() > 64)
+    return false;
+  return s.substr(0, 32).find('.') != std::string_view::npos;
+}
+
+template <class CharT>
+bool IsNumericTextImpl(std::basic_string_view<CharT> text, bool keepSpaces,
+                       bool requireExponentSign) {
+  if (!keepSpaces)
+    text = TrimControls(text);
+  if (text.empty())
+    return false;
+  // Every numeric character is ASCII, so any other character decides at once.
+  const AsciiCopy<CharT> ascii(text);
+  if (!ascii.ok())
+    return false;
+  const std::string_view s = ascii.view();
+  if (!WithinNumericLength(s))
+    return false;
+  if (s[0] == '$')
+    return ParseHex(s).has_value();
+  if (s.find_first_not_of("+-.0123456789Ee") != std::string_view::npos)
+    return false;
+  if (!ParseDecimal(s))
+    return false;
+  if (requireExponentSign) {
+    const std::size_t e = s.find_last_of("Ee");
+    if (e != std::string_view::npos &&
+        (e + 1 == s.size() || (s[e + 1] != '+' && s[e + 1] != '-'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class CharT>
+double TextToNumberImpl(std::basic_string_view<CharT> text) {
+  text = TrimControls(text);
+  const AsciiCopy<CharT> ascii(text);
+  if (!ascii.ok() || !WithinNumericLength(ascii.view()))
+    return kTextToNumberFailure;
+  const std::string_view s = ascii.view();
+  const auto value = !s.empty() && s[0] == '$' ? ParseHex(s) : ParseDecimal(s);
+  return value.value_or(kTextToNumberFailure);
+}
+
+// The standard decimal conversion of a string value, without the length limit.
+template <class CharT>
+std::optional<double> DecimalOfText(std::basic_string_view<CharT> text) {
+  const AsciiCopy<CharT> ascii(TrimControls(text));
+  if (!ascii.ok())
+    return std::nullopt;
+  return ParseDecimal(ascii.view());
+}
+
+bool IsIntegerKind(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kSmallInt:
+    case ValueKind::kInteger:
+    case ValueKind::kBoolean:
+    case ValueKind::kSignedByte:
+    case ValueKind::kByte:
+    case ValueKind::kWord:
+    case ValueKind::kUnsignedInt:
+    case ValueKind::kInt64:
+    case ValueKind::kMachineInt:
+    case ValueKind::kMachineUInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Numbers as long double: exact for every 64-bit integer and every double on x86.
+std::optional<long double> NumberOf(const ScriptValue& value) {
+  const ValueKind kind = value.Kind();
+  if (IsIntegerKind(kind))
+    return static_cast<long double>(value.IntegerPayload());
+  switch (kind) {
+    case ValueKind::kUInt64:
+      return static_cast<long double>(static_cast<std::uint64_t>(value.IntegerPayload()));
+    case ValueKind::kCurrency:
+      return static_cast<long double>(value.IntegerPayload()) / 10000;
+    case ValueKind::kReal:
+    case ValueKind::kSingle:
+    case ValueKind::kDate:
+    case ValueKind::kDecimal:
+      return static_cast<long double>(value.RealPayload());
+    default:
+      return std::nullopt;
+  }
+}
+
+std::u16string AsciiToText(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string FormatReal(double value, int significantDigits) {
+  if (std::isnan(value))
+    return "NAN";
+  if (std::isinf(value))
+    return value < 0 ? "-INF" : "INF";
+  if (value == 0)
+    return "0";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
+                                    std::chars_format::scientific, significantDigits - 1);
+  const std::string_view s(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  // s looks like "-d.ddddde+XX".
+  const bool negative = s[0] == '-';
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (s[i] != '.')
+      digits.push_back(s[i]);
+  }
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
+  int exponent = 0;
+  std::size_t k = e + 1;
+  const bool negativeExponent = s[k] == '-';
+  if (s[k] == '-' || s[k] == '+')
+    ++k;
+  std::from_chars(s.data() + k, s.data() + s.size(), exponent);
+  if (negativeExponent)
+    exponent = -exponent;
+
+  std::string out = negative ? "-" : "";
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent < significantDigits) {
+    if (exponent >= 0) {
+      for (int i = 0; i <= exponent; ++i)
+        out.push_back(i < count ? digits[i] : '0');
+      if (count > exponent + 1) {
+        out.push_back('.');
+        out.append(digits, static_cast<std::size_t>(exponent + 1));
+      }
+    } else {
+      out.append("0.");
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits);
+    }
+  } else {
+    out.push_back(digits[0]);
+    if (count > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('E');
+    out.append(std::to_string(exponent));
+  }
+  return out;
+}
+
+// The text form of a number, in ASCII.
+std::string NumberText(const ScriptValue& value) {
+  const ValueKind kind = value.Kind();
+  if (IsIntegerKind(kind))
+    return std::to_string(value.IntegerPayload());
+  switch (kind) {
+    case ValueKind::kUInt64:
+      return std::to_string(static_cast<std::uint64_t>(value.IntegerPayload()));
+    case ValueKind::kCurrency:
+      return FormatReal(static_cast<double>(value.IntegerPayload()) / 10000, 15);
+    case ValueKind::kSingle:
+      return FormatReal(value.RealPayload(), 7);
+    default:
+      return FormatReal(value.RealPayload(), 15);
+  }
+}
+
+std::string AddressText(const void* address) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(address));
+}
+
+// IsNumericText of the ANSI form of a text; ASCII texts are their own ANSI form.
+bool IsNumericAnsiForm(std::u16string_view text, bool keepSpaces, bool requireExponentSign) {
+  for (const char16_t c : text) {
+    if (c >= 0x80) {
+      return IsNumericTextImpl(std::string_view(AnsiCodecInUse().Encode(text)), keepSpaces,
+                               requireExponentSign);
+    }
+  }
+  return IsNumericTextImpl(text, keepSpaces, requireExponentSign);
+}
+
+}  // namespace
+
+bool IsNumericText(std::u16string_view text, bool keepSpaces, bool requireExponentSign) {
+  return IsNumericTextImpl(text, keepSpaces, requireExponentSign);
+}
+
+bool IsNumericText(std::string_view bytes, bool keepSpaces, bool requireExponentSign) {
+  return IsNumericTextImpl(bytes, keepSpaces, requireExponentSign);
+}
+
+double TextToNumber(std::u16string_view text) {
+  return TextToNumberImpl(text);
+}
+double TextToNumber(std::string_view bytes) {
+  return TextToNumberImpl(bytes);
+}
+
+std::u16string RealToText(double value) {
+  return AsciiToText(FormatReal(value, 15));
+}
+
+std::optional<std::string> ToByteText(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+    case ValueKind::kNull:
+      return std::string();
+    case ValueKind::kString:
+      return AnsiCodecInUse().Encode(value.Text());
+    case ValueKind::kByteString:
+      return value.Bytes();
+    case ValueKind::kObject:
+      return AddressText(value.ObjectRef().get());
+    case ValueKind::kError:
+      return std::string("ERROR");
+    case ValueKind::kArray:
+      return std::nullopt;
+    default:
+      return NumberText(value);
+  }
+}
+
+std::optional<std::u16string> ToText(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+    case ValueKind::kNull:
+      return std::u16string();
+    case ValueKind::kString:
+      return value.Text();
+    case ValueKind::kByteString:
+      return AnsiCodecInUse().Decode(value.Bytes());
+    case ValueKind::kObject:
+      return AsciiToText(AddressText(value.ObjectRef().get()));
+    case ValueKind::kError:
+      return std::u16string(u"ERROR");
+    case ValueKind::kArray:
+      return std::nullopt;
+    default:
+      return AsciiToText(NumberText(value));
+  }
+}
+
+bool IsNumericValue(const ScriptValue& value, bool keepSpaces, bool requireExponentSign) {
+  switch (value.Kind()) {
+    case ValueKind::kString:
+      return IsNumericAnsiForm(value.Text(), keepSpaces, requireExponentSign);
+    case ValueKind::kByteString:
+      return IsNumericText(std::string_view(value.Bytes()), keepSpaces, requireExponentSign);
+    default: {
+      const auto bytes = ToByteText(value);
+      return bytes && IsNumericText(std::string_view(*bytes), keepSpaces, requireExponentSign);
+    }
+  }
+}
+
+std::optional<double> ToReal(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+      return 0.0;
+    case ValueKind::kString:
+      return DecimalOfText(std::u16string_view(value.Text()));
+    case ValueKind::kByteString:
+      return DecimalOfText(std::string_view(value.Bytes()));
+    default: {
+      const auto number = NumberOf(value);
+      if (!number)
+        return std::nullopt;
+      return static_cast<double>(*number);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Comparison
+
+namespace {
+
+constexpr std::u16string_view kEmptySentinel = u"\u0001__EMPTY__";
+constexpr std::u16string_view kNothingSentinel = u"\u0001__NOTHING__";
+constexpr std::u16string_view kNullSentinel = u"\u0001__NULL__";
+constexpr std::u16string_view kErrorText = u"ERROR";
+
+// One operand after normalisation. Texts refer into the value or a constant.
+struct Operand {
+  enum class Form { kNumber, kText, kBytes, kArray } form = Form::kText;
+  ScriptValue number;  // kNumber: a numeric value, whose text form is its own
+  std::u16string_view text;
+  std::string_view bytes;
+};
+
+Operand NumberOperand(ScriptValue number) {
+  Operand operand;
+  operand.form = Operand::Form::kNumber;
+  operand.number = std::move(number);
+  return operand;
+}
+
+Operand TextOperand(std::u16string_view text) {
+  Operand operand;
+  operand.text = text;
+  return operand;
+}
+
+ScriptValue AddressValue(const void* address) {
+  return ScriptValue::ComInteger(
+      ValueKind::kInt64, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(address)));
+}
+
+bool IsNumericOperand(const Operand& operand) {
+  switch (operand.form) {
+    case Operand::Form::kNumber:
+      return IsNumericValue(operand.number, true, false);
+    case Operand::Form::kText:
+      return IsNumericAnsiForm(operand.text, true, false);
+    case Operand::Form::kBytes:
+      return IsNumericText(operand.bytes, true, false);
+    case Operand::Form::kArray:
+      return false;
+  }
+  return false;
+}
+
+// otherIsEmpty: the other operand's kind before normalisation. other: the other operand as
+// it stands (normalised already when it is the left one).
+template <class OtherIsNumeric>
+Operand Normalise(const ScriptValue& value, std::u16string_view firstToken, bool otherIsEmpty,
+                  bool otherIsArray, const OtherIsNumeric& otherIsNumeric) {
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+      if (firstToken == u"EMPTY" || otherIsEmpty)
+        return TextOperand(kEmptySentinel);
+      if (otherIsNumeric())
+        return NumberOperand(ScriptValue::Byte(0));
+      return TextOperand(u"");
+    case ValueKind::kObject:
+      if (value.ObjectRef() == nullptr)
+        return TextOperand(kNothingSentinel);
+      return NumberOperand(AddressValue(value.ObjectRef().get()));
+    case ValueKind::kNull:
+      return TextOperand(kNullSentinel);
+    case ValueKind::kError:
+      return TextOperand(kErrorText);
+    case ValueKind::kArray:
+      if (otherIsArray) {
+        Operand operand;
+        operand.form = Operand::Form::kArray;
+        return operand;
+      }
+      return NumberOperand(AddressValue(&value.ArrayRef()));
+    case ValueKind::kString:
+      return TextOperand(value.Text());
+    case ValueKind::kByteString: {
+      Operand operand;
+      operand.form = Operand::Form::kBytes;
+      operand.bytes = value.Bytes();
+      return operand;
+    }
+    default:
+      return NumberOperand(value);
+  }
+}
+
+// A byte string that reads as a number is compared as one, unless the other side is text.
+void BytesToNumber(Operand& operand, const Operand& other) {
+  if (operand.form != Operand::Form::kBytes || other.form == Operand::Form::kText)
+    return;
+  if (!IsNumericText(operand.bytes))
+    return;
+  operand.form = Operand::Form::kNumber;
+  operand.number = ScriptValue::Real(TextToNumber(operand.bytes));
+}
+
+bool IsAscii(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+int Sign(long long difference) {
+  return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+// Ordinal comparison of ASCII texts, upper-cased unless sameStr.
+int CompareAscii(std::u16string_view a, std::u16string_view b, bool sameStr) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = sameStr ? a[i] : ToUpperChar(a[i]);
+    const char16_t y = sameStr ? b[i] : ToUpperChar(b[i]);
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return Sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
+}
+
+std::u16string OperandText(const Operand& operand) {
+  switch (operand.form) {
+    case Operand::Form::kText:
+      return std::u16string(operand.text);
+    case Operand::Form::kBytes:
+      return AnsiCodecInUse().Decode(operand.bytes);
+    default:
+      return ToText(operand.number).value_or(std::u16string());
+  }
+}
+
+std::string ComparableBytes(const Operand& operand, const ValueOptions& options) {
+  std::u16string text = OperandText(operand);
+  if (!options.sameStr)
+    ToUpperInPlace(text);
+  ExpandEscapesInPlace(text, options.specialChar);
+  if (IsAscii(text))
+    return std::string(text.begin(), text.end());
+  return AnsiCodecInUse().Encode(text);
+}
+
+int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options) {
+  if (left.form == Operand::Form::kText && right.form == Operand::Form::kText &&
+      IsAscii(left.text) && IsAscii(right.text) &&
+      left.text.find(u"<#") == std::u16string_view::npos &&
+      right.text.find(u"<#") == std::u16string_view::npos) {
+    return CompareAscii(left.text, right.text, options.sameStr);
+  }
+  const std::string a = ComparableBytes(left, options);
+  const std::string b = ComparableBytes(right, options);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return Sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
+}
+
+bool Holds(CompareOperator op, bool less, bool equal, bool greater) {
+  switch (op) {
+    case CompareOperator::kEqual:
+      return equal;
+    case CompareOperator::kNotEqual:
+      return !equal;
+    case CompareOperator::kLess:
+      return less;
+    case CompareOperator::kGreater:
+      return greater;
+    case CompareOperator::kLessEqual:
+      return less || equal;
+    case CompareOperator::kGreaterEqual:
+      return greater || equal;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptValue& right,
+                                         std::u16string_view leftFirstToken,
+                                         std::u16string_view rightFirstToken, CompareOperator op,
+                                         const ValueOptions& options) {
+  Operand a = Normalise(left, leftFirstToken, right.IsEmpty(), right.IsArray(),
+                        [&] { return IsNumericValue(right, true, false); });
+  Operand b = Normalise(right, rightFirstToken, left.IsEmpty(), left.IsArray(),
+                        [&] { return IsNumericOperand(a); });
+  BytesToNumber(a, b);
+  BytesToNumber(b, a);
+
+  using Form = Operand::Form;
+  if (a.form == Form::kText || a.form == Form::kBytes || b.form == Form::kText ||
+      b.form == Form::kBytes) {
+    const int order = CompareAsText(a, b, options);
+    return ScriptValue::Byte(Holds(op, order<0, order == 0, order> 0) ? 1 : 0);
+  }
+  if (a.form == Form::kNumber && b.form == Form::kNumber) {
+    const long double x = *NumberOf(a.number);
+    const long double y = *NumberOf(b.number);
+    return ScriptValue::Byte(Holds(op, x<y, x == y, x> y) ? 1 : 0);
+  }
+  // Two arrays cannot be ordered, and neither converts to a number.
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------
+// Finishing an expression
+
+ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options) {
+  if (value.Kind() == ValueKind::kReal) {
+    const double real = value.RealPayload();
+    if (options.roundValue || !std::isfinite(real) || real == std::trunc(real))
+      return value;
+    constexpr long double kStep = 1e-12L;
+    constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
+    const long double quotient = real / kStep + (real < 0 ? -0.5L : 0.5L);
+    if (quotient > -kLimit && quotient < kLimit) {
+      const auto units = static_cast<std::int64_t>(quotient);
+      return ScriptValue::Real(static_cast<double>(static_cast<long double>(units) * kStep));
+    }
+    // Too large for 12 decimals in 64 bits: the 15-digit text round trip instead.
+    const std::string text = FormatReal(real, 15);
+    return ScriptValue::Real(ParseDecimal(text).value_or(real));
+  }
+  if (value.IsString())
+    ExpandEscapesInPlace(value.MutableText(), options.specialChar);
+  return value;
+}
+
+}  // namespace vesk::values
