@@ -81,7 +81,7 @@ class FileSystem;
 struct Host {
   System& system;
   FileSystem& files;
-  AnsiCodec& ansi;
+  const AnsiCodec& ansi;
   Clock& clock;
   MessagePump& pump;
   Dialogs& dialogs;

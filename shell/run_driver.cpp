@@ -51,11 +51,15 @@ std::u16string_view UnavailableModeName(LaunchMode mode) {
 }  // namespace
 
 RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
-    : host_(host), options_(options) {
+    : host_(host),
+      options_(options),
+      settings_(host.system.ExecutablePath(), host.system.AppDataFolder(),
+                IniServices::Of(host)) {
   SetLanguage(LanguageFromLangId(host_.system.SystemDefaultLanguageId()));
   values::SetAnsiCodec(&host_.ansi);
   ui::Log::Config config;
-  config.filePath = DefaultLogPath();
+  config.filePath = LogFilePath();
+  config.lineLimit = ui::LogLinesFromSetting(settings_.ReadSetting(u"SET", u"LogLines"));
   config.echoToStdout = options_.console;
   log_ = std::make_unique<ui::Log>(host_, std::move(config));
   engine_ = std::make_unique<Engine>(host_, *log_);
@@ -67,9 +71,16 @@ std::u16string RunDriver::ProgramFolder() const {
   return FolderWithSeparator(host_.system.ExecutablePath());
 }
 
-std::u16string RunDriver::DefaultLogPath() const {
-  std::u16string name = values::ToUpperText(FileNameWithoutExtension(host_.system.ExecutablePath()));
-  return ProgramFolder() + name + u".LOG";
+// "LogPath" of the settings, else the executable's name with ".LOG" beside the settings file
+// when that lives in the user's folder, otherwise beside the executable.
+std::u16string RunDriver::LogFilePath() {
+  std::u16string configured = settings_.ReadSetting(u"SET", u"LogPath");
+  if (!configured.empty()) {
+    return configured;
+  }
+  std::u16string name =
+      values::ToUpperText(FileNameWithoutExtension(host_.system.ExecutablePath()));
+  return (settings_.UserMode() ? settings_.UserFolder() : ProgramFolder()) + name + u".LOG";
 }
 
 int RunDriver::Run(const std::vector<std::u16string>& arguments) {

@@ -12,6 +12,7 @@
 #include "shell/command_line.h"
 #include "shell/run_program.h"
 #include "shell/set_script.h"
+#include "shell/settings_file.h"
 #include "ui/log.h"
 
 namespace vesk::shell {
@@ -34,7 +35,7 @@ public:
 
 private:
   std::u16string ProgramFolder() const;
-  std::u16string DefaultLogPath() const;
+  std::u16string LogFilePath();
   void PlaySequence();
 
   platform::Host& host_;
@@ -42,6 +43,7 @@ private:
   LaunchCommand command_;
   std::optional<ScriptSelection> script_;
   SourceSlots sourceSlots_;
+  SettingsFile settings_;
   std::unique_ptr<ui::Log> log_;
   std::unique_ptr<Engine> engine_;
   bool playing_ = false;

@@ -183,7 +183,7 @@ bool SettingsFile::WriteSetting(std::u16string_view section, std::u16string_view
     return false;
   }
   // A refused name or value is no reason to leave the program folder.
-  if (false) {
+  if (!IniFile::IsStorable(section, key, value)) {
     return false;
   }
   if (OwnFile(Path()).Write(section, key, value)) {

@@ -639,8 +639,9 @@ bool IsNumericOperand(const Operand& operand) {
   return false;
 }
 
-// otherIsEmpty: the other operand's kind before normalisation. other: the other operand as
-// it stands (normalised already when it is the left one).
+// otherIsEmpty, otherIsArray: the other operand's kind before normalisation.
+// otherIsNumeric: whether the other operand as it stands now (already normalised when it
+// is the left one) is numeric; asked only for an empty operand.
 template <class OtherIsNumeric>
 Operand Normalise(const ScriptValue& value, std::u16string_view firstToken, bool otherIsEmpty,
                   bool otherIsArray, const OtherIsNumeric& otherIsNumeric) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -180,7 +181,10 @@ std::optional<std::string> PosixFileSystem::ReadAll(std::u16string_view path) {
 
 bool PosixFileSystem::WriteAll(std::u16string_view path, std::string_view bytes) {
   std::string target = ResolvePath(path);
-  std::string temporary = target + ".vesk-tmp";
+  // Unique per process and call: two programs may write the same file at the same time.
+  static std::atomic<unsigned> counter{0};
+  std::string temporary = target + ".tmp" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter.fetch_add(1));
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     return false;

@@ -18,7 +18,8 @@ TEST(AnsiCodec, ShiftJisConvertsBothWays) {
     std::string bytes;
   } const cases[] = {
       {u"abc\\~", "abc\\~"},
-      {u"\u8868", "\x95\x5C"},  // trail byte is a backslash
+      {u"\\~\u65E5", "\\~\x93\xFA"},  // ASCII within a converted text
+      {u"\u8868", "\x95\x5C"},        // trail byte is a backslash
       {u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
       {u"\u30BC\u30FC", "\x83\x5B\x81\x5B"},  // trail bytes "["
       {u"\uFF71", "\xB1"},                    // half-width katakana: one byte
@@ -39,7 +40,6 @@ TEST(AnsiCodec, UnrepresentableCharactersBecomeQuestionMarks) {
     std::string bytes;
   } const cases[] = {
       {932, u"a\u00E9b", "a?b"},
-      {932, std::u16string{u'x', 0xD83D, 0xDE00, u'y'}, "x?y"},  // a pair is one character
       {932, std::u16string{0xD800}, "?"},
       {1252, u"\u65E5\u00E9", "?\xE9"},
   };
@@ -48,6 +48,13 @@ TEST(AnsiCodec, UnrepresentableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(TestCodec(c.codePage).Encode(c.text, &lossless), c.bytes);
     EXPECT_FALSE(lossless);
   }
+  // Outside the BMP: one or two "?", depending on whether the system counts the surrogate
+  // pair as one character.
+  bool lossless = true;
+  const std::string pair =
+      TestCodec(932).Encode(std::u16string{u'x', 0xD83D, 0xDE00, u'y'}, &lossless);
+  EXPECT_TRUE(pair == "x?y" || pair == "x??y") << pair;
+  EXPECT_FALSE(lossless);
 }
 
 TEST(AnsiCodec, BadBytesDecodeToOneReplacementEach) {

@@ -86,8 +86,8 @@ TEST(CompareValues, NumbersAgainstStrings) {
       {"text byte string", ScriptValue::ByteString("abc"), Op::kEqual, Str(u"ABC"), 1},
       {"byte string stays text against a string", ScriptValue::ByteString("1.50"), Op::kEqual,
        Str(u"1.50"), 1},
-      {"byte string turns number against a number", ScriptValue::ByteString("1.50"),
-       Op::kEqual, Num(1.5), 1},
+      {"byte string turns number against a number", ScriptValue::ByteString("1.50"), Op::kEqual,
+       Num(1.5), 1},
   };
   for (const Case& c : cases)
     Check(c);
