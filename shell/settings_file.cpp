@@ -104,14 +104,6 @@ std::optional<HotKey> ParseHotKey(std::u16string_view text) {
                 kHotKeyModifiers[static_cast<std::size_t>(modifierIndex)].flags};
 }
 
-int ParseLogLines(std::u16string_view text) {
-  std::optional<long long> lines = ParseInteger(TrimBlanks(text.substr(0, text.find(u','))));
-  if (!lines || *lines <= 0) {
-    return kDefaultLogLines;
-  }
-  return *lines > kMaxLogLines ? kMaxLogLines : static_cast<int>(*lines);
-}
-
 SettingsFile::SettingsFile(std::u16string_view executablePath, std::u16string_view appDataFolder,
                            const IniServices& services)
     : services_(services) {

@@ -60,13 +60,6 @@ struct HotKey {
 // "K,M": the key and modifier indexes. nullopt unless both are decimal numbers in range.
 std::optional<HotKey> ParseHotKey(std::u16string_view text);
 
-inline constexpr int kDefaultLogLines = 200;
-inline constexpr int kMaxLogLines = 32000;
-
-// "LogLines": the number before the first ","; not a positive number gives 200, and more
-// than 32000 gives 32000.
-int ParseLogLines(std::u16string_view text);
-
 struct ScreenSize {
   int width = 0;
   int height = 0;

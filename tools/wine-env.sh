@@ -115,9 +115,10 @@ vesk_wine_start() {
   mkdir -p "$VESK_WINE_STATE" || return 1
   (
     flock 9 || exit 1
-    _vesk_start_display || exit 1
-    _vesk_create_prefix || exit 1
-    _vesk_start_server || exit 1
+    # Nothing started here may inherit the lock.
+    _vesk_start_display 9>&- || exit 1
+    _vesk_create_prefix 9>&- || exit 1
+    _vesk_start_server 9>&- || exit 1
   ) 9>"$VESK_WINE_STATE/lock"
 }
 
@@ -126,8 +127,8 @@ vesk_wine_stop() {
   (
     flock 9 || exit 1
     if [ -d "$WINEPREFIX" ]; then
-      wineserver -k </dev/null >/dev/null 2>&1
-      wineserver -w </dev/null >/dev/null 2>&1
+      wineserver -k </dev/null >/dev/null 2>&1 9>&-
+      wineserver -w </dev/null >/dev/null 2>&1 9>&-
     fi
     _vesk_stop_pid "$VESK_WINE_STATE/openbox.pid" openbox
     _vesk_stop_pid "$VESK_WINE_STATE/xvfb.pid" Xvfb

@@ -1,5 +1,6 @@
 #include "ui/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,7 +27,7 @@ int LogLinesFromSetting(std::u16string_view setting) {
   while (!head.empty() && head.back() == u' ') {
     head.remove_suffix(1);
   }
-  if (head.empty() || head.size() > 9) {
+  if (head.empty()) {
     return kDefaultLogLines;
   }
   int value = 0;
@@ -34,7 +35,7 @@ int LogLinesFromSetting(std::u16string_view setting) {
     if (c < u'0' || c > u'9') {
       return kDefaultLogLines;
     }
-    value = value * 10 + (c - u'0');
+    value = std::min(value * 10 + (c - u'0'), kMaxLogLines + 1);
   }
   return ClampLogLines(value);
 }

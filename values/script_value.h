@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -123,7 +124,9 @@ class ScriptValue {
   using Payload = std::variant<std::monostate, std::int64_t, double, std::u16string, std::string,
                                std::shared_ptr<ScriptObject>, std::shared_ptr<ScriptArray>>;
 
-  ScriptValue(ValueKind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+  // Builds the payload in place from one of its alternatives.
+  template <class T>
+  ScriptValue(ValueKind kind, T&& payload) : kind_(kind), payload_(std::forward<T>(payload)) {}
 
   ValueKind kind_ = ValueKind::kEmpty;
   Payload payload_;

@@ -255,28 +255,5 @@ TEST(HotKeys, RejectsTextThatIsNotTwoNumbersInRange) {
   }
 }
 
-TEST(LogLines, FallsBackAndCaps) {
-  struct Case {
-    std::u16string_view text;
-    int lines;
-  };
-  const Case cases[] = {
-      {u"500", 500},
-      {u"500, 8", 500},
-      {u"32000", 32000},
-      {u"32001", 32000},
-      {u"0", 200},
-      {u"-5", 200},
-      {u"", 200},
-      {u"abc", 200},
-      {u"12x", 200},
-      {u" 7 ,", 7},
-      {u"99999999999999999999", 32000},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ParseLogLines(c.text), c.lines) << values::Utf16ToUtf8(c.text);
-  }
-}
-
 }  // namespace
 }  // namespace vesk::shell

@@ -11,7 +11,7 @@ namespace vesk::ui {
 namespace {
 
 class LinesWindow : public platform::LogWindow {
-public:
+ public:
   void AppendLine(std::u16string_view text) override { lines.emplace_back(text); }
   void ReplaceLines(const std::u16string* first, std::size_t count) override {
     lines.assign(first, first + count);
@@ -21,12 +21,12 @@ public:
   bool IsVisible() override { return visible_; }
   std::vector<std::u16string> lines;
 
-private:
+ private:
   bool visible_ = false;
 };
 
 class CapturingSystem : public platform::System {
-public:
+ public:
   int SystemDefaultLanguageId() override { return 0x409; }
   std::u16string ExecutablePath() override { return u"C:\\PROG\\VESK.EXE"; }
   std::u16string AppDataFolder() override { return u"C:\\APPDATA"; }
@@ -39,16 +39,14 @@ public:
 };
 
 class SilentDialogs : public platform::Dialogs {
-public:
+ public:
   void ShowMessage(std::u16string_view, std::u16string_view) override {}
   void Beep() override {}
 };
 
 class LogTest : public ::testing::Test {
-protected:
-  LogTest() : files_(u"C:\\PROG") {
-    clock_.now = platform::LocalTime{2026, 12, 3, 9, 5, 7, 0};
-  }
+ protected:
+  LogTest() : files_(u"C:\\PROG") { clock_.now = platform::LocalTime{2026, 12, 3, 9, 5, 7, 0}; }
   Log MakeLog(int lineLimit = 200, bool echo = false) {
     return Log(host_, Log::Config{u"C:\\PROG\\VESK.LOG", lineLimit, false, echo});
   }
@@ -68,8 +66,7 @@ protected:
   testing::CountingMessagePump pump_;
   SilentDialogs dialogs_;
   LinesWindow window_;
-  platform::Host host_{system_, files_, codec_, clock_,
-                       pump_,   dialogs_, window_};
+  platform::Host host_{system_, files_, codec_, clock_, pump_, dialogs_, window_};
 };
 
 TEST_F(LogTest, WindowGrowsToATenthOverTheLimitThenDropsBackWhileTheFileKeepsTheLimit) {
@@ -143,8 +140,17 @@ TEST_F(LogTest, EchoesToStandardOutputWhenAsked) {
 
 TEST(LogLines, SettingRule) {
   const std::pair<std::u16string, int> cases[] = {
-      {u"200", 200}, {u"50", 50},        {u"0", 200},   {u"abc", 200},
-      {u"", 200},    {u"50000", 32000}, {u"30, 5", 30}, {u"-5", 200},
+      {u"200", 200},
+      {u"50", 50},
+      {u"0", 200},
+      {u"abc", 200},
+      {u"", 200},
+      {u"50000", 32000},
+      {u"30, 5", 30},
+      {u"-5", 200},
+      {u" 7 ", 7},
+      {u"12x", 200},
+      {u"99999999999999999999", 32000},
   };
   for (const auto& [setting, expected] : cases) {
     EXPECT_EQ(LogLinesFromSetting(setting), expected);
