@@ -3,9 +3,15 @@ if(VESK_WIN32)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  add_library(GTest::gtest_main ALIAS gtest_main)
 else()
   find_package(GTest REQUIRED)
+endif()
+
+# The ANSI codec tests use: the Win32 one under Wine, iconv natively.
+if(VESK_WIN32)
+  set(VESK_TEST_CODEC vesk_platform_win32)
+else()
+  set(VESK_TEST_CODEC vesk_platform_headless_codec)
 endif()
 
 # vesk_add_unit_test(name SOURCES ... LIBS ...)
