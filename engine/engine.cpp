@@ -9,7 +9,38 @@
 namespace vesk {
 namespace {
 
-// The check pass reports through the engine's error path.
+// The compiler reports through the engine's error path. Until the variable store exists,
+// compile-time declarations are only recorded in the compiled script, and every DLL type
+// is taken as known.
+class EngineCompileHooks : public CompileHooks {
+public:
+  explicit EngineCompileHooks(Engine& engine) : engine_(engine) {}
+  void ReportCompileError(std::u16string_view message,
+                          std::u16string_view currentLineText) override {
+    engine_.ReportCompileError(message, currentLineText);
+  }
+  std::optional<std::u16string> DeclareVariable(std::u16string_view, bool, bool) override {
+    return std::nullopt;
+  }
+  std::optional<std::u16string> DeclareHashTable(std::u16string_view, bool) override {
+    return std::nullopt;
+  }
+  std::optional<std::u16string> DeclareConstants(std::u16string_view) override {
+    return std::nullopt;
+  }
+  std::optional<std::u16string> DeclareTextBlock(std::u16string_view) override {
+    return std::nullopt;
+  }
+  void SetTextBlockValue(std::u16string_view) override {}
+  bool IsDllType(std::u16string_view) override { return true; }
+
+private:
+  Engine& engine_;
+};
+
+// The check pass reports through the engine's error path. Until the expression evaluator
+// exists, every expression counts as a well-formed number and calls, declarations and COM
+// members are not checked.
 class EngineCheckHooks : public CheckHooks {
 public:
   explicit EngineCheckHooks(Engine& engine) : engine_(engine) {}
@@ -17,6 +48,14 @@ public:
     engine_.ReportError(where, message, false);
   }
   bool Stopped() const override { return engine_.AbortFlag(); }
+  CheckedValue EvaluateCheck(std::u16string_view, CheckFrame&) override { return {}; }
+  void CheckDeclaration(std::u16string_view, CheckFrame&) override {}
+  void CheckCall(std::u16string_view, CheckFrame&, bool, bool) override {}
+  void CheckComCall(std::u16string_view, CheckFrame&) override {}
+  void CheckComAssign(std::u16string_view, std::u16string_view, CheckFrame&) override {}
+  void CheckAssignment(std::u16string_view variable, CheckFrame& frame) override {
+    frame.locals.emplace_back(variable);
+  }
 
 private:
   Engine& engine_;
@@ -47,7 +86,13 @@ void Engine::Compile(const std::vector<std::u16string>& assembledSource) {
   abortFlag_ = false;
   endedByExitExit_ = false;
   exitCode_ = 0;
-  vesk::Compile(assembledSource, script_);
+  EngineCompileHooks hooks(*this);
+  vesk::Compile(assembledSource, script_, hooks);
+}
+
+void Engine::ReportCompileError(std::u16string_view message, std::u16string_view currentLineText) {
+  currentLineText_ = currentLineText;
+  ReportError(std::nullopt, message, false);
 }
 
 void Engine::CheckScript() {

@@ -32,6 +32,8 @@ public:
   // for the source line.
   void ReportError(std::optional<FrameLines> frame, std::u16string_view message, bool catchable,
                    bool force = false);
+  // An error found while compiling, outside any line: the statement text stands in.
+  void ReportCompileError(std::u16string_view message, std::u16string_view currentLineText);
 
   const CompiledScript& Script() const { return script_; }
   bool AbortFlag() const { return abortFlag_; }

@@ -1,38 +1,45 @@
-// Source assembly: the script file (and later the files it includes) read, normalised and
-// wrapped into one list of lines for the compiler.
+// Source assembly: the script file and the files it includes, read, unscrambled, wrapped as
+// procedures and normalised into one list of lines for the compiler.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontend/include_path_evaluator.h"
+#include "frontend/shell_error_sink.h"
 #include "platform/host.h"
 
 namespace vesk {
 
-// Errors found before a script exists (missing files, misplaced FEND) go to the shell.
-class ShellErrorSink {
-public:
-  virtual ~ShellErrorSink() = default;
-  virtual void ReportShellError(std::u16string_view message) = 0;
-};
-
-// Modification time of each assembled file, in assembly order, kept across plays.
+// Modification time of each assembled file, in assembly order (0 the main file, k the k-th
+// included file), kept across plays.
 struct SourceSlots {
   std::vector<std::int64_t> times;
+};
+
+struct AssemblyInput {
+  // The current script file, read when no lines are given.
+  std::u16string mainFile;
+  // A script held in memory instead (a recording, or the script of a built executable).
+  std::optional<std::vector<std::u16string>> lines;
+  // The lines are a complete assembled source, as build preparation wrote it: they are only
+  // unscrambled, and the assembly never reports a change.
+  bool embedded = false;
 };
 
 struct AssemblyResult {
   std::vector<std::u16string> lines;  // the assembled source
   bool failed = false;
-  bool changed = false;  // a file is new or newer than at the previous play
+  bool changed = false;  // a file is new or differs in time from the previous play
 };
 
-AssemblyResult AssembleSource(platform::Host& host, std::u16string_view mainFile,
-                              SourceSlots& slots, ShellErrorSink& errors);
-
-// One source line as the compiler wants it: comment cut, trimmed, upper case outside strings.
-std::u16string NormaliseLine(std::u16string_view line);
+// Errors go to the shell reporter; expressions naming included files go to the evaluator.
+// Relative include paths are taken in the current directory of host.files. The slots are
+// updated only when the assembly succeeds.
+AssemblyResult AssembleSource(platform::Host& host, const AssemblyInput& input, SourceSlots& slots,
+                              ShellErrorSink& errors, IncludePathEvaluator& evaluator);
 
 }  // namespace vesk

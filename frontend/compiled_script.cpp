@@ -129,6 +129,7 @@ void CompiledScript::Clear() {
   modules.Clear();
   dlls.Clear();
   options = ScriptOptions{};
+  declarations.clear();
 }
 
 bool CompiledScript::IsErrorLine(std::size_t index) const {

@@ -27,7 +27,7 @@ struct FunctionEntry {
 
 // Names are upper case; a function of module M is entered as "M.NAME".
 class FunctionTable {
-public:
+ public:
   void Clear();
   // A later entry of the same name does not replace the first.
   void Add(std::u16string name, FunctionEntry entry);
@@ -36,7 +36,7 @@ public:
   const std::u16string& NameAt(std::size_t index) const { return names_[index]; }
   const FunctionEntry& EntryAt(std::size_t index) const { return entries_[index]; }
 
-private:
+ private:
   std::vector<std::u16string> names_;
   std::vector<FunctionEntry> entries_;
   std::unordered_map<std::u16string, std::size_t> index_;
@@ -44,7 +44,7 @@ private:
 
 // MODULE and CLASS names with the order of their first appearance.
 class ModuleTable {
-public:
+ public:
   void Clear();
   void Add(std::u16string name, int ordinal);
   std::optional<int> Find(std::u16string_view name) const;
@@ -52,7 +52,7 @@ public:
   const std::u16string& NameAt(std::size_t index) const { return names_[index]; }
   int OrdinalAt(std::size_t index) const { return ordinals_[index]; }
 
-private:
+ private:
   std::vector<std::u16string> names_;
   std::vector<int> ordinals_;
   std::unordered_map<std::u16string, std::size_t> index_;
@@ -60,13 +60,13 @@ private:
 
 // DEF_DLL definitions: name (module-qualified inside a module) and the rest of the definition.
 class DllTable {
-public:
+ public:
   void Clear();
   void Add(std::u16string name, std::u16string definition);
   std::optional<std::u16string_view> Find(std::u16string_view name) const;
   std::size_t Size() const { return names_.size(); }
 
-private:
+ private:
   std::vector<std::u16string> names_;
   std::vector<std::u16string> definitions_;
   std::unordered_map<std::u16string, std::size_t> index_;
@@ -75,7 +75,7 @@ private:
 // Source line number and statement text of every internal line, read only when an error is
 // reported. Entries are kept masked in memory so the script text is not lying around plain.
 class LineMap {
-public:
+ public:
   void Clear() { entries_.clear(); }
   void Add(int sourceLine, std::u16string_view sourceText);
   void Resize(std::size_t size) { entries_.resize(size); }
@@ -86,21 +86,51 @@ public:
   int SourceLineAt(std::size_t index) const;
   std::u16string SourceTextAt(std::size_t index) const;
 
-private:
+ private:
   static std::u16string Mask(std::u16string_view text);
   std::vector<std::u16string> entries_;
 };
 
+// OPTION DEFAULTFONT="name,size": the size is -1 when it was not a number.
+struct FontOption {
+  std::u16string name;
+  int size = -1;
+};
+
+// OPTION POSITION=x,y: where the stop form goes; the log window follows it.
+struct PositionOption {
+  int x = 0;
+  int y = 0;
+};
+
 struct ScriptOptions {
-  values::ValueOptions valueOptions;  // SAMESTR, ROUNDVALUE, SPECIALCHAR
-  bool explicitDeclarations = false;  // EXPLICIT
-  bool optPublic = false;             // OPTPUBLIC
-  bool optFinally = false;            // OPTFINALLY
-  std::optional<int> logFile;         // LOGFILE=n
-  std::optional<std::u16string> logPath;
-  std::optional<int> logLines;
-  std::optional<std::u16string> defaultFont;
-  std::optional<std::u16string> position;
+  values::ValueOptions valueOptions;      // SAMESTR, ROUNDVALUE, SPECIALCHAR
+  bool explicitDeclarations = false;      // EXPLICIT
+  bool optPublic = false;                 // OPTPUBLIC
+  bool optFinally = false;                // OPTFINALLY
+  std::optional<int> logFile;             // LOGFILE=n
+  std::optional<std::u16string> logPath;  // LOGPATH, quotes removed, not yet resolved
+  std::optional<int> logLines;            // LOGLINES=n, never negative
+  std::optional<FontOption> defaultFont;
+  std::optional<PositionOption> position;
+};
+
+// What the compiler declares into the global scope before anything runs, in source order.
+enum class DeclarationKind {
+  Variable,   // PUBLIC items and module-level DIM items
+  HashTable,  // PUBLIC HASHTBL and module-level HASHTBL items
+  Constants,  // the text after CONST
+  TextBlock,  // a TEXTBLOCK constant: its name and its value
+};
+
+struct CompileTimeDeclaration {
+  DeclarationKind kind = DeclarationKind::Variable;
+  std::u16string text;   // the item, the constant list or the block name; module-qualified
+  std::u16string value;  // TextBlock: the block's lines joined with CR LF
+  bool moduleLevel = false;
+  bool byDim = false;      // Variable: declared by a module-level DIM (not by PUBLIC)
+  bool byHashtbl = false;  // HashTable: the line began with HASHTBL (not with PUBLIC)
+  int line = 0;            // the internal line of the declaration
 };
 
 struct CompiledScript {
@@ -110,6 +140,7 @@ struct CompiledScript {
   ModuleTable modules;
   DllTable dlls;
   ScriptOptions options;
+  std::vector<CompileTimeDeclaration> declarations;
 
   void Clear();
   bool IsErrorLine(std::size_t index) const;

@@ -1,47 +1,60 @@
 #include "frontend/compiler.h"
 
-#include <string_view>
+#include <algorithm>
+#include <exception>
+
+#include "frontend/block_compiler.h"
+#include "frontend/language.h"
+#include "frontend/preprocessor.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
 
 namespace vesk {
 namespace {
 
-// "PROCEDURE NAME(...)" or "FUNCTION NAME(...)": the kind and the name.
-bool ParseHeader(std::u16string_view line, FunctionKind& kind, std::u16string& name) {
-  std::u16string_view rest;
-  if (line.starts_with(u"PROCEDURE ")) {
-    kind = FunctionKind::Procedure;
-    rest = line.substr(10);
-  } else if (line.starts_with(u"FUNCTION ")) {
-    kind = FunctionKind::Function;
-    rest = line.substr(9);
-  } else {
-    return false;
+// The constructor of module M is the procedure M.M; it is called without arguments.
+void CheckConstructors(const CompiledScript& script, CompileHooks& hooks) {
+  for (std::size_t m = 0; m < script.modules.Size(); ++m) {
+    const std::u16string& module = script.modules.NameAt(m);
+    std::optional<FunctionEntry> constructor = script.functions.Find(module + u"." + module);
+    if (!constructor) {
+      continue;
+    }
+    const std::u16string& header = script.programLines[constructor->headerLine];
+    std::size_t open = header.find(u'(');
+    std::size_t close = header.rfind(u')');
+    if (open == std::u16string::npos || close == std::u16string::npos || close < open) {
+      continue;
+    }
+    if (!values::TrimBlanks(std::u16string_view(header).substr(open + 1, close - open - 1))
+             .empty()) {
+      hooks.ReportCompileError(Bilingual(u"コンストラクタ関数に引数は付けられません",
+                                         u"Argument is not put on the constructor function"),
+                               header);
+      return;
+    }
   }
-  name = std::u16string(rest.substr(0, rest.find(u'(')));
-  while (!name.empty() && name.back() == u' ') {
-    name.pop_back();
-  }
-  return !name.empty();
 }
 
 }  // namespace
 
-void Compile(const std::vector<std::u16string>& assembledSource, CompiledScript& script) {
+void Compile(const std::vector<std::u16string>& assembledSource, CompiledScript& script,
+             CompileHooks& hooks) {
   script.Clear();
-  // The wrapper header is line 0 of its file; the file's own lines count from 1.
-  int sourceLine = 0;
-  for (const std::u16string& line : assembledSource) {
-    std::size_t index = script.programLines.size();
-    FunctionKind kind;
-    std::u16string name;
-    if (ParseHeader(line, kind, name)) {
-      script.functions.Add(name, FunctionEntry{kind, static_cast<int>(index)});
-      if (name.ends_with(u".VSK")) {
-        sourceLine = 0;  // the wrapper of an included file
-      }
-    }
-    script.lineMap.Add(sourceLine++, line);
-    script.programLines.push_back(line);
+  if (!Preprocess(assembledSource, script, hooks)) {
+    return;
+  }
+  try {
+    CompileBlocks(script.programLines);
+  } catch (const std::exception& error) {
+    hooks.ReportCompileError(u"SyntaxError(FReLoad):" + values::Utf8ToUtf16(error.what()), u"");
+    return;
+  }
+  bool anyErrorLine = std::ranges::any_of(script.programLines, [](const std::u16string& line) {
+    return line.find(kErrorLineMarker) != std::u16string::npos;
+  });
+  if (!anyErrorLine) {
+    CheckConstructors(script, hooks);
   }
 }
 

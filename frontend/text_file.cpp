@@ -127,7 +127,7 @@ std::string EncodeTextFile(const std::vector<std::u16string>& lines, TextEncodin
   return SurvivesAnsi(text, ansi, japanese) ? ansi.Encode(text) : values::Utf16ToUtf8(text);
 }
 
-std::optional<TextFileContent> ReadTextFile(platform::Host& host, std::u16string_view path) {
+std::optional<std::string> ReadFileBytes(platform::Host& host, std::u16string_view path) {
   if (!host.files.FileExists(path)) {
     return std::nullopt;
   }
@@ -137,6 +137,14 @@ std::optional<TextFileContent> ReadTextFile(platform::Host& host, std::u16string
     return bytes.has_value();
   });
   if (!read) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<TextFileContent> ReadTextFile(platform::Host& host, std::u16string_view path) {
+  std::optional<std::string> bytes = ReadFileBytes(host, path);
+  if (!bytes) {
     return std::nullopt;
   }
   return DecodeTextFile(*bytes, host.ansi);

@@ -12,11 +12,11 @@ namespace vesk {
 
 // Encoding codes as scripts and stored files know them.
 enum class TextEncoding {
-  Ansi = 4,          // the system code page (when writing: ANSI if the text survives it)
-  AnsiForced = 8,    // the system code page, always
-  Utf8 = 16,         // without byte-order mark
+  Ansi = 4,        // the system code page (when writing: ANSI if the text survives it)
+  AnsiForced = 8,  // the system code page, always
+  Utf8 = 16,       // without byte-order mark
   Utf8WithMark = 32,
-  Utf16Le = 64,      // with byte-order mark
+  Utf16Le = 64,  // with byte-order mark
 };
 
 struct TextFileContent {
@@ -30,8 +30,11 @@ TextFileContent DecodeTextFile(std::string_view bytes, const platform::AnsiCodec
 
 // Lines joined with CR LF after each, in the encoding given.
 std::string EncodeTextFile(const std::vector<std::u16string>& lines, TextEncoding encoding,
-                           bool dropFinalLineBreak, const platform::AnsiCodec& ansi,
-                           bool japanese);
+                           bool dropFinalLineBreak, const platform::AnsiCodec& ansi, bool japanese);
+
+// The file's bytes with the program's retry rule. nullopt when the file cannot be read (a
+// missing file at once).
+std::optional<std::string> ReadFileBytes(platform::Host& host, std::u16string_view path);
 
 // With the program's retry rule. nullopt when the file cannot be read (a missing file at once).
 std::optional<TextFileContent> ReadTextFile(platform::Host& host, std::u16string_view path);

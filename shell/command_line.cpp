@@ -34,6 +34,10 @@ LaunchCommand ParseCommandLine(const std::vector<std::u16string>& arguments) {
     if (argument == kRestartMarker) {
       break;
     }
+    if (first && !command.checkOnly && argument == kCheckOnlyOption) {
+      command.checkOnly = true;
+      continue;
+    }
     if (first) {
       first = false;
       command.mode = LaunchMode::Run;

@@ -24,7 +24,11 @@ struct LaunchCommand {
   std::u16string scriptSpecification;
   // Encode and build preparation: the last later argument.
   std::u16string outputPath;
+  // "--check" before everything else: assemble, compile and check the script, run nothing.
+  bool checkOnly = false;
 };
+
+inline constexpr std::u16string_view kCheckOnlyOption = u"--check";
 
 inline constexpr std::u16string_view kRestartMarker = u"VESK_REBOOT_$2";
 

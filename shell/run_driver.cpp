@@ -2,7 +2,10 @@
 
 #include <exception>
 
+#include "frontend/build_preparation.h"
 #include "frontend/language.h"
+#include "frontend/scramble.h"
+#include "frontend/script_encoding.h"
 #include "platform/file_system.h"
 #include "values/ansi.h"
 #include "values/unicode.h"
@@ -39,9 +42,7 @@ std::u16string_view UnavailableModeName(LaunchMode mode) {
     case LaunchMode::Record:
       return u"/rec";
     case LaunchMode::Encode:
-      return u"/a";
     case LaunchMode::BuildPreparation:
-      return u"/_exe_bild";
     case LaunchMode::Run:
       break;
   }
@@ -88,13 +89,29 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   if (command_.startupSkipped) {
     return 0;
   }
+  if (command_.mode == LaunchMode::Encode) {
+    EncodeScriptFile(host_, EncodeModePaths(command_.scriptSpecification, command_.outputPath),
+                     *this, RandomStartDigit());
+    return 0;
+  }
+  if (command_.mode == LaunchMode::BuildPreparation) {
+    if (!command_.outputPath.empty()) {
+      LiteralPathEvaluator evaluator(*this);
+      PrepareBuild(host_, command_.scriptSpecification, BuildOutputFolder(command_.outputPath),
+                   evaluator, *this, RandomStartDigit());
+    }
+    return 0;
+  }
   if (command_.mode != LaunchMode::Run) {
     ReportShellError(Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
                      std::u16string(UnavailableModeName(command_.mode)));
     return 1;
   }
   if (!SetScript(command_.scriptSpecification, true)) {
-    return 0;
+    return command_.checkOnly ? 1 : 0;
+  }
+  if (command_.checkOnly) {
+    return CheckOnly();
   }
   Play();
   return engine_->ExitCode();
@@ -130,20 +147,39 @@ void RunDriver::Play() {
   playing_ = false;
 }
 
-void RunDriver::PlaySequence() {
+bool RunDriver::AssembleAndCompile(bool alwaysCheck) {
   AssemblyResult source;
   try {
-    source = AssembleSource(host_, script_->path, sourceSlots_, *this);
+    // Until the engine evaluates expressions here, CALL takes string literals only.
+    LiteralPathEvaluator evaluator(*this);
+    source = AssembleSource(host_, AssemblyInput{script_->path, {}, false}, sourceSlots_, *this,
+                            evaluator);
   } catch (const std::exception& error) {
     ReportShellError(u"creVscrptFil:" + ExceptionText(error));
-    return;
+    return false;
   }
   if (source.failed) {
-    return;
+    return false;
   }
   engine_->Compile(source.lines);
-  if (source.changed && !engine_->AbortFlag()) {
+  if ((source.changed || alwaysCheck) && !engine_->AbortFlag()) {
     engine_->CheckScript();
+  }
+  return true;
+}
+
+int RunDriver::CheckOnly() {
+  if (!AssembleAndCompile(true)) {
+    return 1;
+  }
+  bool failed = engine_->AbortFlag();
+  engine_->EndOfRun();
+  return failed ? 1 : 0;
+}
+
+void RunDriver::PlaySequence() {
+  if (!AssembleAndCompile(false)) {
+    return;
   }
   if (engine_->AbortFlag()) {
     // The next play checks again.
@@ -165,6 +201,10 @@ void RunDriver::PlaySequence() {
 }
 
 void RunDriver::ReportShellError(std::u16string_view message) {
+  if (command_.mode == LaunchMode::BuildPreparation) {
+    BuildErrorFile(host_, BuildOutputFolder(command_.outputPath)).ReportShellError(message);
+    return;
+  }
   host_.dialogs.Beep();
   host_.dialogs.ShowMessage(message, u"VESK");
 }

@@ -37,6 +37,11 @@ private:
   std::u16string ProgramFolder() const;
   std::u16string LogFilePath();
   void PlaySequence();
+  // Assembles and compiles the current script; checks it when a file changed, or always.
+  // False when the assembly failed.
+  bool AssembleAndCompile(bool alwaysCheck);
+  // --check: assemble, compile and check without running; the exit code tells the result.
+  int CheckOnly();
 
   platform::Host& host_;
   ProgramOptions options_;

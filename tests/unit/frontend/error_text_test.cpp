@@ -4,6 +4,7 @@
 
 #include "frontend/compiler.h"
 #include "frontend/language.h"
+#include "tests/unit/frontend/compile_test_support.h"
 
 namespace vesk {
 namespace {
@@ -14,10 +15,11 @@ protected:
     // Main file: three lines; then an included file with two lines.
     Compile({u"PROCEDURE __MAIN__()", u"A = 1", u"B = 2", u"PRINT <#_DBL>X<#_DBL>", u"FEND",
              u"PROCEDURE C:\\WORK\\（OLD）\\SUB.VSK()", u"C = 3", u"BROKEN LINE", u"FEND"},
-            script_);
+            script_, hooks_);
   }
   void TearDown() override { SetLanguage(Language::English); }
 
+  testing::RecordingCompileHooks hooks_;
   CompiledScript script_;
 };
 

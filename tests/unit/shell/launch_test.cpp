@@ -14,6 +14,7 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
     LaunchMode mode;
     std::u16string script;
     std::u16string output;
+    bool checkOnly = false;
   };
   const Case cases[] = {
       {{}, LaunchMode::Normal, u"", u""},
@@ -30,12 +31,14 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
       {{u"a.vsk", u"/k"}, LaunchMode::Run, u"a.vsk\r/k", u""},  // only the first is an option
       {{u"a.vsk", u"p", u"VESK_REBOOT_$2", u"q"}, LaunchMode::Run, u"a.vsk\rp", u""},
       {{u"VESK_REBOOT_$2", u"a.vsk"}, LaunchMode::Normal, u"", u""},
+      {{u"--check", u"a.vsk", u"p"}, LaunchMode::Run, u"a.vsk\rp", u"", true},
   };
   for (const Case& c : cases) {
     LaunchCommand command = ParseCommandLine(c.arguments);
     EXPECT_EQ(command.mode, c.mode);
     EXPECT_EQ(command.scriptSpecification, c.script);
     EXPECT_EQ(command.outputPath, c.output);
+    EXPECT_EQ(command.checkOnly, c.checkOnly);
     EXPECT_FALSE(command.startupSkipped);
   }
   EXPECT_TRUE(ParseCommandLine({u"/kumikomi", u"a.vsk"}).startupSkipped);

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Runs each benchmark program as a VESK script and as its Python 3 equivalent, and prints
+the best wall time of a few runs, the ratio VESK/Python and the peak memory of each.
+
+    python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [name ...]
+
+A program is a pair bench/programs/NAME.vsk and bench/programs/NAME.py that print the
+same lines; the outputs are compared so a benchmark never times a wrong answer.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def run_once(command):
+    """Wall time in seconds and standard output."""
+    start = time.perf_counter()
+    process = subprocess.run(command, capture_output=True)
+    elapsed = time.perf_counter() - start
+    output, errors = process.stdout, process.stderr
+    if process.returncode != 0:
+        raise RuntimeError(f"{command} failed ({process.returncode}): {errors.decode()[:400]}")
+    return elapsed, output.decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def best_of(command, runs):
+    best = None
+    output = None
+    for _ in range(runs):
+        elapsed, output = run_once(command)
+        best = elapsed if best is None else min(best, elapsed)
+    return best, output
+
+
+def peak_memory_kib(command):
+    """Peak resident set of one run, from the kernel's accounting of the child."""
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(process.pid, 0)
+    return usage.ru_maxrss
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vesk", default=os.path.join(ROOT, "build/native/shell/vesk"))
+    parser.add_argument("--python", default=sys.executable)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("names", nargs="*")
+    options = parser.parse_args()
+
+    folder = os.path.join(HERE, "programs")
+    names = options.names or sorted(
+        name[:-4] for name in os.listdir(folder) if name.endswith(".vsk"))
+    print(f"{'program':<22}{'VESK s':>9}{'Python s':>10}{'ratio':>8}{'VESK KiB':>11}{'Python KiB':>12}")
+    worst = 0.0
+    for name in names:
+        script = os.path.join(folder, name + ".vsk")
+        python = os.path.join(folder, name + ".py")
+        vesk_command = [options.vesk, script]
+        python_command = [options.python, python]
+        vesk_time, vesk_output = best_of(vesk_command, options.runs)
+        python_time, python_output = best_of(python_command, options.runs)
+        if vesk_output != python_output:
+            print(f"{name}: outputs differ\n--- VESK\n{vesk_output}--- Python\n{python_output}")
+            return 1
+        ratio = vesk_time / python_time
+        worst = max(worst, ratio)
+        print(f"{name:<22}{vesk_time:>9.3f}{python_time:>10.3f}{ratio:>8.2f}"
+              f"{peak_memory_kib(vesk_command):>11}{peak_memory_kib(python_command):>12}")
+    print(f"worst ratio VESK/Python: {worst:.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,258 @@
+#include "builtins/dispatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "frontend/language.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::builtins {
+
+using values::ScriptValue;
+
+namespace {
+
+std::u16string Join(std::u16string_view a, std::u16string_view b) {
+  std::u16string text(a);
+  text += b;
+  return text;
+}
+
+std::u16string DefinitionIsWrong(std::u16string_view text) {
+  return IsJapanese() ? Join(text, u": 定義が間違っています")
+                      : Join(u"Definition is wrong: ", text);
+}
+
+std::u16string TooManyArguments() {
+  return Bilingual(u"Error: 関数への引数が多すぎます",
+                   u"Error: There are too many arguments to the Function");
+}
+
+std::u16string NotNumeric(std::u16string_view text) {
+  return IsJapanese() ? Join(text, u": 数値以外である")
+                      : Join(u"Things except numerical value: ", text);
+}
+
+std::u16string ConstantCannotBeUsed(std::u16string_view name) {
+  return IsJapanese() ? Join(name, u":定数は使えません") : Join(u"Constant cannot be used:", name);
+}
+
+std::u16string ArgumentIsLacking(std::u16string_view name) {
+  return IsJapanese() ? Join(name, u"：引数が足りません") : Join(u"Argument is lacking:", name);
+}
+
+std::u16string NotAvailable(std::u16string_view name) {
+  return IsJapanese() ? Join(name, u": このプラットフォームでは使えません")
+                      : Join(name, u": not available on this platform");
+}
+
+// The next argument, cut at "," outside quotes, brackets and parentheses, trimmed.
+std::u16string_view NextArgument(std::u16string_view& rest) {
+  return values::TrimBlanks(values::TokenSplitter(rest, u",", false, true, true, true));
+}
+
+bool MoreArguments(std::u16string_view rest) {
+  return !values::TrimBlanks(rest).empty();
+}
+
+// SCKEY names a key by a single character: A stands for VK_A.
+bool IsKeyLetterArgument(const BuiltinSpec& spec, int position, std::u16string_view argument) {
+  return position >= 2 && argument.size() == 1 && spec.name == u"SCKEY";
+}
+
+// The text a routine sees for an evaluated argument.
+std::u16string ArgumentText(const ScriptValue& value) {
+  if (value.Kind() == values::ValueKind::kNull)
+    return std::u16string(1, u'\0');
+  return values::ToText(value).value_or(std::u16string());
+}
+
+std::int64_t TruncateToInteger(double real) {
+  if (std::isnan(real))
+    return 0;
+  constexpr double kLimit = 9223372036854775807.0;  // 2^63
+  if (real >= kLimit)
+    return std::numeric_limits<std::int64_t>::max();
+  if (real <= -kLimit)
+    return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(real);
+}
+
+// Fills the arguments by the protocol; false when the call must not go on (an error has
+// been reported or the run is stopping).
+bool ReadArguments(const BuiltinSpec& spec, std::u16string_view argumentText,
+                   BuiltinContext& context, BuiltinArguments& args) {
+  const bool keepTextEmpty = spec.name == u"VARTYPE";
+  std::u16string_view rest = argumentText;
+  for (int position = 1; position <= kMaxArguments && MoreArguments(rest); ++position) {
+    ++args.count;
+    const std::u16string_view argument = NextArgument(rest);
+    std::u16string& text = args.text[static_cast<std::size_t>(position)];
+    // A number whose text form reads as no number (1E20 lacks the exponent's sign).
+    std::optional<double> number;
+    if (spec.textOnly.Contains(position)) {
+      text = argument;
+    } else {
+      std::u16string expression(argument);
+      if (IsKeyLetterArgument(spec, position, argument))
+        expression.insert(0, u"VK_");
+      std::optional<ScriptValue> value = context.Evaluate(expression);
+      if (!value)
+        return false;
+      if (!keepTextEmpty)
+        text = ArgumentText(*value);
+      if (value->IsNumber())
+        number = values::ToReal(*value);
+      if (position <= 2)
+        args.value[static_cast<std::size_t>(position)] = std::move(*value);
+    }
+    if (values::IsNumericText(text, false, true))
+      number = values::TextToNumber(values::TrimBlanks(text));
+    if (number) {
+      const double real = *number;
+      args.real[static_cast<std::size_t>(position)] = real;
+      args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
+    } else if (!spec.nonNumeric.Contains(position) &&
+               !(text.empty() && spec.emptyText.Contains(position))) {
+      context.ReportError(DefinitionIsWrong(text));
+      return false;
+    }
+    if (context.Stopping())
+      return false;
+  }
+  if (MoreArguments(rest)) {
+    context.ReportError(TooManyArguments());
+    return false;
+  }
+  return true;
+}
+
+// The math group: up to three arguments, each evaluated and converted to a real.
+bool ReadMathArguments(std::u16string_view argumentText, BuiltinContext& context,
+                       BuiltinArguments& args) {
+  constexpr int kMathArguments = 3;
+  std::u16string_view rest = argumentText;
+  for (int position = 1; position <= kMathArguments && MoreArguments(rest); ++position) {
+    ++args.count;
+    const std::u16string_view argument = NextArgument(rest);
+    std::optional<ScriptValue> value = context.Evaluate(argument);
+    if (!value)
+      return false;
+    const std::optional<double> real = values::ToReal(*value);
+    if (!real) {
+      context.ReportError(NotNumeric(argument));
+      return false;
+    }
+    const auto index = static_cast<std::size_t>(position);
+    args.real[index] = *real;
+    args.integer[index] = TruncateToInteger(*real);
+    args.text[index] = argument;
+    if (position <= 2)
+      args.value[index] = std::move(*value);
+    if (context.Stopping())
+      return false;
+  }
+  return true;
+}
+
+std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
+  // Tick counts wrap at 32 bits.
+  const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now - lastFinish));
+  return std::clamp<std::int64_t>(elapsed, 0, 999);
+}
+
+}  // namespace
+
+bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {
+  if (number < 0 || number >= kBuiltinCount)
+    return false;
+  routines_[static_cast<std::size_t>(number)] = std::move(routine);
+  return true;
+}
+
+bool BuiltinRegistry::RegisterBuiltin(std::u16string_view name, BuiltinRoutine routine) {
+  const std::optional<int> number = FindBuiltin(name);
+  return number && RegisterBuiltin(*number, std::move(routine));
+}
+
+const BuiltinRoutine* BuiltinRegistry::RoutineOf(int number) const {
+  if (number < 0 || number >= kBuiltinCount)
+    return nullptr;
+  const BuiltinRoutine& routine = routines_[static_cast<std::size_t>(number)];
+  return routine ? &routine : nullptr;
+}
+
+ScriptValue BuiltinDispatcher::Call(int number, std::u16string_view argumentText,
+                                    BuiltinContext& context) {
+  if (context.Stopping())
+    return ScriptValue::Byte(0);
+  const BuiltinSpec& spec = BuiltinSpecOf(number);
+  const BuiltinRoutine* routine = registry_.RoutineOf(number);
+  if (routine == nullptr) {
+    context.ReportError(NotAvailable(spec.name));
+    return ScriptValue::Byte(0);
+  }
+  const bool math = spec.handling == ArgumentHandling::kMath;
+  BuiltinArguments args;
+  BuiltinCall call{number, spec, args, context};
+  bool routineRan = false;
+  try {
+    bool ready;
+    if (math) {
+      ready = ReadMathArguments(argumentText, context, args);
+    } else {
+      call.idleMilliseconds =
+          IdleMilliseconds(context.Clock().TickMilliseconds(), lastFinishTick_.load());
+      ready = ReadArguments(spec, argumentText, context, args);
+    }
+    if (ready) {
+      routineRan = true;
+      if (spec.mainThread)
+        context.RunOnMainThread([&] { (*routine)(call); });
+      else
+        (*routine)(call);
+    }
+  } catch (const BuiltinError& error) {
+    context.ReportError(error.Message());
+  } catch (const std::exception& error) {
+    context.ReportError(values::Utf8ToUtf16(error.what()));
+  }
+  if (!math)
+    lastFinishTick_.store(context.Clock().TickMilliseconds());
+  return routineRan ? std::move(call.result) : ScriptValue::Byte(0);
+}
+
+void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context) {
+  const BuiltinSpec& spec = BuiltinSpecOf(number);
+  int count = 0;
+  std::u16string_view rest = argumentText;
+  while (MoreArguments(rest)) {
+    const int position = ++count;
+    const std::u16string_view argument = NextArgument(rest);
+    if (spec.textOnly.Contains(position)) {
+      if (argument.find(u'"') == argument.npos) {
+        if (position == 2 && spec.name == u"TOKEN" && context.IsConstant(argument))
+          context.ReportError(ConstantCannotBeUsed(argument));
+        else
+          context.CheckVariableName(argument);
+      }
+    } else if (IsKeyLetterArgument(spec, position, argument)) {
+      context.CheckExpression(Join(u"VK_", argument));
+    } else {
+      context.CheckExpression(argument);
+    }
+    if (context.Stopped())
+      return;
+  }
+  if (count < spec.minArguments)
+    context.ReportError(ArgumentIsLacking(spec.name));
+}
+
+std::u16string FunctionNotClosedMessage() {
+  return Bilingual(u"関数が正しく閉じていません", u"Function isn't properly close");
+}
+
+}  // namespace vesk::builtins

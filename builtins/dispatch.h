@@ -1,0 +1,115 @@
+// Calling a built-in: the argument protocol that turns the argument text into texts,
+// numbers and values, the call-time and check-time errors, and the registry of routines
+// that the libraries owning the built-ins fill.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "builtins/builtin_context.h"
+#include "builtins/builtin_table.h"
+#include "values/script_value.h"
+
+namespace vesk::builtins {
+
+// The arguments of one call. Positions are 1-based; an omitted argument reads as 0 and
+// the empty text, and only positions 1 and 2 keep their full values.
+struct BuiltinArguments {
+  int count = 0;
+  std::array<std::u16string, kMaxArguments + 1> text;
+  std::array<double, kMaxArguments + 1> real{};
+  std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
+  std::array<values::ScriptValue, 3> value;
+
+  std::u16string_view Text(int position) const {
+    return InRange(position) ? std::u16string_view(text[Index(position)]) : std::u16string_view();
+  }
+  double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
+  std::int64_t Integer(int position) const {
+    return InRange(position) ? integer[Index(position)] : 0;
+  }
+  const values::ScriptValue& Value(int position) const {
+    return position == 1 || position == 2 ? value[Index(position)] : value[0];
+  }
+
+ private:
+  static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
+  static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
+};
+
+// One call as its routine sees it. The result starts as the empty byte string; a routine
+// that sets none leaves it so.
+struct BuiltinCall {
+  int number = 0;
+  const BuiltinSpec& spec;
+  const BuiltinArguments& args;
+  BuiltinContext& context;
+  // Milliseconds since the previous built-in call ended, 0 to 999; the built-ins that
+  // wait before acting take it off their wait.
+  std::int64_t idleMilliseconds = 0;
+  values::ScriptValue result = values::ScriptValue::ByteString({});
+};
+
+// A routine writes call.result. It reports a failure by throwing BuiltinError (or any
+// std::exception), which becomes a script error with that message; what it set as the
+// result before stays.
+using BuiltinRoutine = std::function<void(BuiltinCall& call)>;
+
+class BuiltinError : public std::exception {
+ public:
+  explicit BuiltinError(std::u16string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return "built-in error"; }
+  const std::u16string& Message() const { return message_; }
+
+ private:
+  std::u16string message_;
+};
+
+// The routines by function number. Filled at start-up, before any script runs, by each
+// library for the built-ins it owns; read-only afterwards. A later registration replaces
+// an earlier one.
+class BuiltinRegistry {
+ public:
+  // False for a number or name that is not in the table.
+  bool RegisterBuiltin(int number, BuiltinRoutine routine);
+  bool RegisterBuiltin(std::u16string_view name, BuiltinRoutine routine);
+
+  // nullptr when no library has registered a routine for the number.
+  const BuiltinRoutine* RoutineOf(int number) const;
+
+ private:
+  std::array<BuiltinRoutine, kBuiltinCount> routines_;
+};
+
+// Runs built-in calls for one engine. Calls may come from several script threads.
+class BuiltinDispatcher {
+ public:
+  explicit BuiltinDispatcher(const BuiltinRegistry& registry) : registry_(registry) {}
+
+  // Calls built-in `number` (from FindBuiltin) with the text between the call's
+  // parentheses. Errors are reported through the context; the result is then the byte 0,
+  // or what the routine had set before it failed.
+  values::ScriptValue Call(int number, std::u16string_view argumentText, BuiltinContext& context);
+
+ private:
+  void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,
+                const BuiltinRoutine& routine);
+
+  const BuiltinRegistry& registry_;
+  std::atomic<std::uint64_t> lastFinishTick_{0};
+};
+
+// The check pass for a call of built-in `number` with the text between its parentheses.
+void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context);
+
+// The check-time error for a call text that does not end with ")"; the check pass reports
+// it for every kind of call.
+std::u16string FunctionNotClosedMessage();
+
+}  // namespace vesk::builtins

@@ -1,0 +1,17 @@
+// The second pass of Compile: block keywords become block markers that carry the offsets
+// of the lines that belong to their block, so the engine jumps without searching.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The separator of the fields of a marker line.
+inline constexpr char16_t kFieldSeparator = u'`';
+
+// Rewrites the lines in place, top to bottom. Unpaired and misplaced blocks become error
+// lines.
+void CompileBlocks(std::vector<std::u16string>& lines);
+
+}  // namespace vesk

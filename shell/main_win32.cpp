@@ -1,0 +1,58 @@
+// The Windows program: runs the shell on the Win32 platform. A first argument "/console"
+// (or VESK_CONSOLE=1 in the environment) makes the run unattended: PRINT lines and
+// messages go to the standard handles and no message box blocks the run.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_host.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/windows_api.h"
+#include "shell/run_program.h"
+
+namespace {
+
+// The command-line arguments without the program name.
+std::vector<std::u16string> CommandLineArguments() {
+  std::vector<std::u16string> arguments;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) {
+    return arguments;
+  }
+  for (int i = 1; i < count; ++i) {
+    arguments.push_back(vesk::platform::win32::FromWide(argv[i]));
+  }
+  LocalFree(argv);
+  return arguments;
+}
+
+bool ConsoleRequestedByEnvironment() {
+  wchar_t value[4] = {};
+  DWORD length = GetEnvironmentVariableW(L"VESK_CONSOLE", value, 4);
+  return length == 1 && value[0] == L'1';
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::vector<std::u16string> arguments = CommandLineArguments();
+  bool console = ConsoleRequestedByEnvironment();
+  if (!arguments.empty() && arguments.front() == u"/console") {
+    console = true;
+    arguments.erase(arguments.begin());
+  }
+  vesk::platform::Win32Platform platform(console);
+  vesk::platform::Host host = platform.host();
+  try {
+    return vesk::shell::RunProgram(host, arguments,
+                                   vesk::shell::ProgramOptions{.console = console});
+  } catch (const std::exception& error) {
+    // The shell catches what a play throws; this is the last resort before the runtime
+    // would end the process with an exit code a script could have chosen.
+    using vesk::platform::win32::FromWide;
+    using vesk::platform::win32::Utf8ToWide;
+    host.dialogs.ShowMessage(FromWide(Utf8ToWide(error.what())), u"VESK");
+    return 1;
+  }
+}

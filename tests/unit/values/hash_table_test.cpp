@@ -1,0 +1,193 @@
+#include "values/hash_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/unit/values/eval_fixture.h"
+#include "values/declarations.h"
+#include "values/unicode.h"
+
+namespace vesk::values::testing {
+namespace {
+
+std::vector<std::u16string> Keys(const TSZHash& table) {
+  std::vector<std::u16string> keys;
+  for (std::size_t i = 0; i < table.Count(); ++i)
+    keys.push_back(table.KeyAt(i));
+  return keys;
+}
+
+std::u16string ValueText(const ScriptValue* value) {
+  return value ? ToText(*value).value_or(u"array") : u"(none)";
+}
+
+TEST(TSZHash, KeyFoldingAndOrder) {
+  struct Case {
+    const char* what;
+    int options;
+    std::vector<std::u16string_view> writes;  // key, value as text
+    std::vector<std::u16string> keys;
+  } const cases[] = {
+      {"first form kept", 0, {u"abc", u"1", u"ABC", u"2"}, {u"abc"}},
+      {"case kept", kHashCaseCare, {u"abc", u"1", u"ABC", u"2"}, {u"abc", u"ABC"}},
+      {"insertion order", 0, {u"b", u"1", u"C", u"2", u"a", u"3"}, {u"b", u"C", u"a"}},
+      {"sorted ignoring case", kHashSort, {u"b", u"1", u"C", u"2", u"a", u"3"}, {u"a", u"b", u"C"}},
+      {"sorted keeping case",
+       kHashSort | kHashCaseCare,
+       {u"B", u"1", u"a", u"2", u"b", u"3", u"A", u"4"},
+       {u"a", u"A", u"b", u"B"}},
+      {"empty key", 0, {u"", u"1", u"x", u"2"}, {u"", u"x"}},
+      {"non-ASCII folds",
+       0,
+       {u"straße", u"1", u"STRASSE", u"2", u"ÄB", u"3", u"äb", u"4"},
+       {u"straße", u"STRASSE", u"ÄB"}},
+  };
+  for (const Case& c : cases) {
+    TSZHash table(c.options);
+    for (std::size_t i = 0; i < c.writes.size(); i += 2)
+      table.Set(c.writes[i], ScriptValue::String(std::u16string(c.writes[i + 1])));
+    EXPECT_EQ(Keys(table), c.keys) << c.what;
+  }
+  TSZHash table;
+  EXPECT_TRUE(table.Set(u"abc", ScriptValue::Real(1)));
+  EXPECT_FALSE(table.Set(u"ABC", ScriptValue::Real(2)));
+  EXPECT_EQ(ValueText(table.Find(u"aBc")), u"2");
+  EXPECT_EQ(ValueText(table.ValueAt(0)), u"2");
+}
+
+TEST(TSZHash, RemoveKeepsTheKeyListInStep) {
+  TSZHash table;
+  for (const std::u16string_view key : {u"one", u"two", u"three"})
+    table.Set(key, ScriptValue::String(std::u16string(key)));
+  EXPECT_TRUE(table.Remove(u"TWO"));
+  EXPECT_FALSE(table.Remove(u"two"));
+  EXPECT_EQ(Keys(table), (std::vector<std::u16string>{u"one", u"three"}));
+  table.Set(u"two", ScriptValue::Real(2));
+  EXPECT_EQ(Keys(table), (std::vector<std::u16string>{u"one", u"three", u"two"}));
+  EXPECT_EQ(ValueText(table.ValueAt(2)), u"2");
+  table.RemoveAll();
+  EXPECT_EQ(table.Count(), 0u);
+  EXPECT_EQ(table.Find(u"one"), nullptr);
+}
+
+TEST(TSZHash, ManyKeysShareBuckets) {
+  TSZHash table;
+  for (int i = 0; i < 5000; ++i)
+    table.Set(u"key" + Utf8ToUtf16(std::to_string(i)), ScriptValue::Real(i));
+  EXPECT_EQ(table.Count(), 5000u);
+  for (int i = 0; i < 5000; i += 499)
+    EXPECT_EQ(ValueText(table.Find(u"KEY" + Utf8ToUtf16(std::to_string(i)))),
+              Utf8ToUtf16(std::to_string(i)));
+}
+
+TEST(TSZHash, BucketCounts) {
+  struct Case {
+    int requested;
+    std::size_t buckets;
+  } const cases[] = {{1023, 1021}, {1021, 1021}, {7, 7}, {100, 97}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TSZHash::BucketCountFor(c.requested), c.buckets) << c.requested;
+  EXPECT_EQ(TSZHash().BucketCount(), 1021u);
+}
+
+TEST(TSZHash, CopiesAreIndependent) {
+  TSZHash original(kHashSort);
+  original.Set(u"k", ScriptValue::Real(1));
+  TSZHash copy = original;
+  copy.Set(u"k", ScriptValue::Real(2));
+  copy.Set(u"a", ScriptValue::Real(3));
+  EXPECT_EQ(ValueText(original.Find(u"k")), u"1");
+  EXPECT_EQ(original.Count(), 1u);
+  EXPECT_EQ(Keys(copy), (std::vector<std::u16string>{u"a", u"k"}));
+}
+
+class ScriptHashTables : public EvalTest {
+ protected:
+  std::u16string Read(std::u16string_view expression, EvalFrame* frame = nullptr) {
+    host.errors.clear();
+    const EvalResult result = Run(expression, frame);
+    if (result.error)
+      return u"error: " + (host.errors.empty() ? std::u16string(u"(silent)") : host.errors[0]);
+    return TextOf(result.value) + u" (" + Utf8ToUtf16(std::to_string(result.value.KindCode())) +
+           u")";
+  }
+};
+
+TEST_F(ScriptHashTables, AccessForms) {
+  ASSERT_TRUE(DeclareHashTables(evaluator, u"H, S = HASH_SORT OR HASH_CASECARE", Global(), true));
+  Set(u"H[\"b\"]", ScriptValue::Real(2));
+  Set(u"H[\"a\"]", ScriptValue::String(u"one"));
+  Set(u"H[1 + 1]", ScriptValue::Real(4));
+  struct Case {
+    std::u16string_view expression;
+    std::u16string_view result;
+  } const cases[] = {
+      {u"H[\"B\"]", u"2 (5)"},
+      {u"H[\"missing\"]", u" (0)"},
+      {u"H[2]", u"4 (5)"},
+      {u"H[0, HASH_KEY]", u"b (8)"},
+      {u"H[1, HASH_VAL]", u"one (8)"},
+      {u"H[2, HASH_KEY]", u"2 (8)"},
+      {u"H[3, HASH_KEY]", u"error: H: It is outside the range"},
+      {u"H[-1, HASH_VAL]", u"error: H: It is outside the range"},
+      {u"H[\"a\", HASH_EXISTS]", u"1 (17)"},
+      {u"H[\"z\", HASH_EXISTS]", u"0 (17)"},
+      {u"H[\"a\", 5]", u"error: H: Specification is wrong"},
+      {u"H[\"a\", HASH_REMOVE]", u"1 (17)"},
+      {u"H[\"a\", HASH_REMOVE]", u"0 (17)"},
+      {u"H[\"a\"]", u" (0)"},
+      {u"H", u"error: It isn't defined: H"},
+      {u"H[\"b\"] + H[\"b\", HASH_REMOVE] + H[\"b\"]", u"3 (5)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Utf16ToUtf8(Read(c.expression)), Utf16ToUtf8(c.result)) << Utf16ToUtf8(c.expression);
+
+  Set(u"S[\"b\"]", ScriptValue::Real(1));
+  Set(u"S[\"B\"]", ScriptValue::Real(2));
+  Set(u"S[\"a\"]", ScriptValue::Real(3));
+  EXPECT_EQ(Read(u"S[0, HASH_KEY] + S[1, HASH_KEY] + S[2, HASH_KEY]"), u"abB (8)");
+
+  Set(u"S", Run(u"HASH_REMOVEALL").value);
+  EXPECT_EQ(Read(u"S[\"a\", HASH_EXISTS]"), u"0 (17)");
+}
+
+TEST_F(ScriptHashTables, LocalTablesAndRedeclaration) {
+  EvalFrame function;
+  ASSERT_TRUE(DeclareHashTables(evaluator, u"L", function, false));
+  Set(u"L[\"k\"]", ScriptValue::Real(1), &function);
+  EXPECT_EQ(Read(u"L[\"K\"]", &function), u"1 (5)");
+  EXPECT_EQ(Read(u"L[\"K\"]"), u"error: It isn't defined: L");
+  ASSERT_TRUE(DeclareHashTables(evaluator, u"L", function, false));
+  EXPECT_EQ(Read(u"L[\"k\", HASH_EXISTS]", &function), u"0 (17)");
+}
+
+TEST_F(ScriptHashTables, DeclarationErrors) {
+  ASSERT_TRUE(DeclareConstant(evaluator, u"K = 1"));
+  Set(u"V", ScriptValue::Real(1));
+  struct Case {
+    std::u16string_view items;
+    std::u16string_view error;
+  } const cases[] = {
+      {u"T1 = 5", u"5: Specification is wrong"},
+      {u"T2 = HASH_SORT + 1", u"HASH_SORT + 1: Specification is wrong"},
+      {u"K", u"It has already been defined: K"},
+      {u"V", u"It has already been defined: V"},
+      {u"T3[1]", u"SyntaxError-37"},
+  };
+  for (const Case& c : cases) {
+    host.errors.clear();
+    EXPECT_FALSE(DeclareHashTables(evaluator, c.items, Global(), true));
+    EXPECT_EQ(host.errors, std::vector<std::u16string>{std::u16string(c.error)})
+        << Utf16ToUtf8(c.items);
+  }
+  host.japanese = true;
+  host.errors.clear();
+  EXPECT_FALSE(DeclareHashTables(evaluator, u"T4 = 3", Global(), false));
+  EXPECT_EQ(host.errors, std::vector<std::u16string>{u"3：指定が間違っています"});
+}
+
+}  // namespace
+}  // namespace vesk::values::testing

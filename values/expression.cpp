@@ -1,0 +1,624 @@
+#include "values/expression.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "values/text_routines.h"
+
+namespace vesk::values {
+namespace {
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+// Both operands of AND, OR and XOR: truncated toward zero to signed 64 bits.
+std::optional<std::int64_t> TruncatedInt64(const ScriptValue& value) {
+  const auto real = ToReal(value);
+  if (!real || !std::isfinite(*real))
+    return std::nullopt;
+  const double t = std::trunc(*real);
+  if (t < -kTwoTo63 || t >= kTwoTo63)
+    return std::nullopt;
+  return static_cast<std::int64_t>(t);
+}
+
+// Both operands of MOD: rounded half to even to signed 64 bits.
+std::optional<std::int64_t> RoundedInt64(const ScriptValue& value) {
+  const auto real = ToReal(value);
+  if (!real || !std::isfinite(*real))
+    return std::nullopt;
+  double r = std::round(*real);
+  if (std::fabs(*real - std::trunc(*real)) == 0.5)
+    r = 2.0 * std::round(*real / 2.0);
+  if (r < -kTwoTo63 || r >= kTwoTo63)
+    return std::nullopt;
+  return static_cast<std::int64_t>(r);
+}
+
+bool IsText(const ScriptValue& value) {
+  return value.IsString() || value.IsByteString();
+}
+
+// An operand of "+" during normalisation: the value itself or a replacement.
+class AddOperand {
+ public:
+  explicit AddOperand(const ScriptValue& value) : value_(&value) {}
+  AddOperand(const AddOperand&) = delete;
+  AddOperand& operator=(const AddOperand&) = delete;
+  const ScriptValue& Get() const { return *value_; }
+  void Replace(ScriptValue value) {
+    replacement_ = std::move(value);
+    value_ = &replacement_;
+  }
+
+ private:
+  const ScriptValue* value_;
+  ScriptValue replacement_;
+};
+
+void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
+  const ScriptValue& value = operand.Get();
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+      if (IsText(other) || !other.IsNumber())
+        operand.Replace(ScriptValue::ByteString(""));
+      else
+        operand.Replace(ScriptValue::Byte(0));
+      return;
+    case ValueKind::kNull:
+      operand.Replace(ScriptValue::String(u""));
+      return;
+    case ValueKind::kError:
+      operand.Replace(ScriptValue::String(u"ERROR"));
+      return;
+    case ValueKind::kByteString:
+      if (!other.IsString() && IsNumericValue(value))
+        operand.Replace(ScriptValue::Real(TextToNumber(std::string_view(value.Bytes()))));
+      return;
+    default:
+      return;
+  }
+}
+
+std::optional<ScriptValue> Concatenate(const ScriptValue& left, const ScriptValue& right) {
+  auto text = ToText(left);
+  if (!text)
+    return std::nullopt;
+  if (right.IsString()) {
+    text->append(right.Text());
+  } else {
+    const auto tail = ToText(right);
+    if (!tail)
+      return std::nullopt;
+    text->append(*tail);
+  }
+  return ScriptValue::String(std::move(*text));
+}
+
+std::optional<ScriptValue> Add(const ScriptValue& left, const ScriptValue& right,
+                               bool byteTextResult) {
+  if (left.Kind() == ValueKind::kReal && right.Kind() == ValueKind::kReal)
+    return ScriptValue::Real(left.RealPayload() + right.RealPayload());
+  if (left.IsString() && right.IsString()) {
+    std::u16string text;
+    text.reserve(left.Text().size() + right.Text().size());
+    text.append(left.Text()).append(right.Text());
+    return ScriptValue::String(std::move(text));
+  }
+  if (left.IsByteString() && right.IsByteString()) {
+    if (!byteTextResult && IsNumericValue(left, true) && IsNumericValue(right, true)) {
+      return ScriptValue::Real(TextToNumber(std::string_view(left.Bytes())) +
+                               TextToNumber(std::string_view(right.Bytes())));
+    }
+    return ScriptValue::ByteString(left.Bytes() + right.Bytes());
+  }
+  AddOperand a(left);
+  AddOperand b(right);
+  NormaliseForAdd(a, right);
+  NormaliseForAdd(b, a.Get());
+  if (IsText(a.Get()) || IsText(b.Get()))
+    return Concatenate(a.Get(), b.Get());
+  const auto x = ToReal(a.Get());
+  const auto y = ToReal(b.Get());
+  if (x && y)
+    return ScriptValue::Real(*x + *y);
+  return Concatenate(a.Get(), b.Get());
+}
+
+std::optional<ScriptValue> Arithmetic(BinaryOperator op, const ScriptValue& left,
+                                      const ScriptValue& right) {
+  switch (op) {
+    case BinaryOperator::kOr:
+    case BinaryOperator::kXor:
+    case BinaryOperator::kAnd: {
+      const auto x = TruncatedInt64(left);
+      const auto y = TruncatedInt64(right);
+      if (!x || !y)
+        return std::nullopt;
+      const std::int64_t bits = op == BinaryOperator::kOr    ? (*x | *y)
+                                : op == BinaryOperator::kXor ? (*x ^ *y)
+                                                             : (*x & *y);
+      return ScriptValue::Real(static_cast<double>(bits));
+    }
+    case BinaryOperator::kMod: {
+      const auto x = RoundedInt64(left);
+      const auto y = RoundedInt64(right);
+      if (!x || !y || *y == 0)
+        return std::nullopt;
+      return ScriptValue::Real(*y == -1 ? 0.0 : static_cast<double>(*x % *y));
+    }
+    default:
+      break;
+  }
+  const auto x = ToReal(left);
+  const auto y = ToReal(right);
+  if (!x || !y)
+    return std::nullopt;
+  switch (op) {
+    case BinaryOperator::kSubtract:
+      return ScriptValue::Real(*x - *y);
+    case BinaryOperator::kMultiply:
+      return ScriptValue::Real(*x * *y);
+    case BinaryOperator::kDivide:
+      return ScriptValue::Real(*y == 0 ? 0.0 : *x / *y);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<CompareOperator> ComparisonOf(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::kEqual:
+      return CompareOperator::kEqual;
+    case BinaryOperator::kNotEqual:
+      return CompareOperator::kNotEqual;
+    case BinaryOperator::kLess:
+      return CompareOperator::kLess;
+    case BinaryOperator::kGreater:
+      return CompareOperator::kGreater;
+    case BinaryOperator::kLessEqual:
+      return CompareOperator::kLessEqual;
+    case BinaryOperator::kGreaterEqual:
+      return CompareOperator::kGreaterEqual;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Unary minus: numbers stay numbers, numeric texts become negative reals.
+std::optional<ScriptValue> Negate(const ScriptValue& value) {
+  switch (value.Kind()) {
+    case ValueKind::kReal:
+      return ScriptValue::Real(-value.RealPayload());
+    case ValueKind::kSmallInt:
+      if (value.IntegerPayload() != -32768)
+        return ScriptValue::SmallInt(static_cast<std::int16_t>(-value.IntegerPayload()));
+      break;
+    case ValueKind::kInteger:
+      if (value.IntegerPayload() != INT32_MIN)
+        return ScriptValue::Integer(static_cast<std::int32_t>(-value.IntegerPayload()));
+      break;
+    case ValueKind::kString:
+      if (!IsNumericValue(value))
+        return std::nullopt;
+      return ScriptValue::Real(-TextToNumber(std::u16string_view(value.Text())));
+    case ValueKind::kByteString:
+      if (!IsNumericValue(value))
+        return std::nullopt;
+      return ScriptValue::Real(-TextToNumber(std::string_view(value.Bytes())));
+    default:
+      break;
+  }
+  if (!value.IsNumber())
+    return std::nullopt;
+  return ScriptValue::Real(-ToReal(value).value_or(0));
+}
+
+// "!": 1 when the operand equals 0 (an empty operand counts as 0).
+std::optional<ScriptValue> LogicalNot(const ScriptValue& value) {
+  const auto real = ToReal(value);
+  if (!real)
+    return std::nullopt;
+  return ScriptValue::Byte(*real == 0 ? 1 : 0);
+}
+
+struct EvalState {
+  EvalFrame& frame;
+  EvalMode mode;
+  bool failed = false;
+  bool reported = false;  // the failure has its message already
+};
+
+// One walk over a tree.
+class Walker {
+ public:
+  Walker(Evaluator& evaluator, const ExpressionTree& tree, EvalState& state)
+      : evaluator_(evaluator), tree_(tree), state_(state) {}
+
+  void Eval(std::int32_t index, ValueRef& out) {
+    const ExpressionNode& node = tree_.nodes[static_cast<std::size_t>(index)];
+    switch (node.kind) {
+      case ExpressionNode::Kind::kLiteral:
+        out.Borrow(tree_.literals[static_cast<std::size_t>(node.ref)]);
+        return;
+      case ExpressionNode::Kind::kFail:
+        Fail(out);
+        return;
+      case ExpressionNode::Kind::kName:
+        EvalName(*tree_.names[static_cast<std::size_t>(node.ref)], out);
+        return;
+      case ExpressionNode::Kind::kCall:
+        EvalCall(*tree_.calls[static_cast<std::size_t>(node.ref)], out);
+        return;
+      case ExpressionNode::Kind::kNegate:
+      case ExpressionNode::Kind::kNot: {
+        ValueRef operand;
+        Eval(node.left, operand);
+        Set(node.kind == ExpressionNode::Kind::kNot ? LogicalNot(operand.Get())
+                                                    : Negate(operand.Get()),
+            out);
+        return;
+      }
+      case ExpressionNode::Kind::kBinary: {
+        ValueRef left;
+        Eval(node.left, left);
+        const ExpressionNode& right = tree_.nodes[static_cast<std::size_t>(node.right)];
+        if (right.mayCallOut)
+          left.Materialize();
+        ValueRef rightValue;
+        Eval(node.right, rightValue);
+        if (left.IsReal() && rightValue.IsReal() &&
+            ApplyToReals(node.op, left.Real(), rightValue.Real(), out)) {
+          return;
+        }
+        Apply(node, left.Get(), right.firstToken, rightValue.Get(), out);
+        return;
+      }
+    }
+  }
+
+ private:
+  void Fail(ValueRef& out) {
+    state_.failed = true;
+    out.Own(ScriptValue::Byte(0));
+  }
+
+  void FailReported(ValueRef& out) {
+    state_.reported = true;
+    Fail(out);
+  }
+
+  void Set(std::optional<ScriptValue> value, ValueRef& out) {
+    if (value)
+      out.Own(std::move(*value));
+    else
+      Fail(out);
+  }
+
+  // Two reals, the common case: the same results as the general rules, without their
+  // conversions. False for the operators that go the general way.
+  static bool ApplyToReals(BinaryOperator op, double x, double y, ValueRef& out) {
+    switch (op) {
+      case BinaryOperator::kAdd:
+        out.SetReal(x + y);
+        return true;
+      case BinaryOperator::kSubtract:
+        out.SetReal(x - y);
+        return true;
+      case BinaryOperator::kMultiply:
+        out.SetReal(x * y);
+        return true;
+      case BinaryOperator::kDivide:
+        out.SetReal(y == 0 ? 0.0 : x / y);
+        return true;
+      case BinaryOperator::kEqual:
+        out.SetByte(x == y ? 1 : 0);
+        return true;
+      case BinaryOperator::kNotEqual:
+        out.SetByte(x == y ? 0 : 1);
+        return true;
+      case BinaryOperator::kLess:
+        out.SetByte(x < y ? 1 : 0);
+        return true;
+      case BinaryOperator::kGreater:
+        out.SetByte(x > y ? 1 : 0);
+        return true;
+      case BinaryOperator::kLessEqual:
+        out.SetByte(x < y || x == y ? 1 : 0);
+        return true;
+      case BinaryOperator::kGreaterEqual:
+        out.SetByte(x > y || x == y ? 1 : 0);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void Apply(const ExpressionNode& node, const ScriptValue& left, std::u16string_view rightToken,
+             const ScriptValue& right, ValueRef& out) {
+    if (node.op == BinaryOperator::kAdd) {
+      Set(Add(left, right, state_.frame.byteTextResult), out);
+      return;
+    }
+    if (const auto comparison = ComparisonOf(node.op)) {
+      const ExpressionNode& leftNode = tree_.nodes[static_cast<std::size_t>(node.left)];
+      Set(CompareValues(left, right, leftNode.firstToken, rightToken, *comparison,
+                        evaluator_.Store().Rules().values),
+          out);
+      return;
+    }
+    Set(Arithmetic(node.op, left, right), out);
+  }
+
+  void Handle(CallResult result, ValueRef& out) {
+    switch (result.status) {
+      case CallStatus::kOk:
+        out.Own(std::move(result.value));
+        return;
+      case CallStatus::kFailed:
+        Fail(out);
+        return;
+      case CallStatus::kReported:
+        FailReported(out);
+        return;
+    }
+  }
+
+  void EvalCall(const CallSite& site, ValueRef& out) {
+    CallResolver& resolver = evaluator_.Resolver();
+    if (state_.mode == EvalMode::kCheck) {
+      if (resolver.CheckCall(site, state_.frame))
+        out.Own(ScriptValue::Byte(1));
+      else
+        FailReported(out);
+      return;
+    }
+    Handle(resolver.Call(site, state_.frame), out);
+  }
+
+  void EvalName(const NameNode& name, ValueRef& out) {
+    if (name.dots > 0 && !evaluator_.IsModuleMember(name, state_.frame)) {
+      CallResolver& resolver = evaluator_.Resolver();
+      if (state_.mode == EvalMode::kCheck) {
+        if (resolver.CheckMember(*name.member, state_.frame))
+          out.Own(ScriptValue::Byte(1));
+        else
+          FailReported(out);
+        return;
+      }
+      Handle(resolver.ReadMember(*name.member, state_.frame), out);
+      return;
+    }
+    VariableStore& store = evaluator_.Store();
+    if (name.indexes.empty()) {
+      if (state_.mode == EvalMode::kCheck) {
+        if (name.emptyGroups > 0 || !name.wellFormed)
+          return BadSuffix(out);
+        if (store.CheckRead(state_.frame, name.ref, false))
+          out.Own(ScriptValue::Byte(1));
+        else
+          FailReported(out);
+        return;
+      }
+      if (name.emptyGroups > 0 || !name.wellFormed)
+        return Fail(out);
+      if (!store.Read(state_.frame, name.ref, {}, out))
+        FailReported(out);
+      return;
+    }
+    if (name.emptyGroups > 0 || !name.wellFormed)
+      return state_.mode == EvalMode::kCheck ? BadSuffix(out) : Fail(out);
+    std::array<ScriptValue, kMaxIndexCount> indexes;
+    const std::size_t count = name.indexes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      EvalResult index = evaluator_.Evaluate(*name.indexes[i], state_.frame, state_.mode);
+      if (index.error)
+        return FailReported(out);
+      indexes[i] = std::move(index.value);
+    }
+    if (state_.mode == EvalMode::kCheck) {
+      if (store.CheckRead(state_.frame, name.ref, true))
+        out.Own(ScriptValue::Byte(1));
+      else
+        FailReported(out);
+      return;
+    }
+    if (!store.Read(state_.frame, name.ref, std::span(indexes.data(), count), out))
+      FailReported(out);
+  }
+
+  void BadSuffix(ValueRef& out) {
+    evaluator_.Store().Report(
+        state_.frame,
+        evaluator_.Store().Message(u"[ ]内の構文が間違っています", u"SyntaxError of [ ]"));
+    FailReported(out);
+  }
+
+  Evaluator& evaluator_;
+  const ExpressionTree& tree_;
+  EvalState& state_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ExpressionCache
+
+const ExpressionTree& ExpressionCache::Tree(std::u16string_view text) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto it = trees_.find(text);
+    if (it != trees_.end())
+      return *it->second;
+  }
+  auto tree = ParseExpression(text);
+  const std::lock_guard lock(mutex_);
+  return *trees_.try_emplace(std::u16string(text), std::move(tree)).first->second;
+}
+
+const NameNode& ExpressionCache::Name(std::u16string_view text) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto it = names_.find(text);
+    if (it != names_.end())
+      return *it->second;
+  }
+  auto name = ParseName(text);
+  const std::lock_guard lock(mutex_);
+  return *names_.try_emplace(std::u16string(text), std::move(name)).first->second;
+}
+
+const CallTarget* ExpressionCache::Adopt(std::unique_ptr<CallTarget> target) {
+  const std::lock_guard lock(mutex_);
+  targets_.push_back(std::move(target));
+  return targets_.back().get();
+}
+
+std::size_t ExpressionCache::Size() const {
+  const std::lock_guard lock(mutex_);
+  return trees_.size() + names_.size();
+}
+
+void ExpressionCache::Clear() {
+  const std::lock_guard lock(mutex_);
+  trees_.clear();
+  names_.clear();
+  targets_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Evaluator
+
+EvalResult Evaluator::Evaluate(std::u16string_view text, EvalFrame& frame, EvalMode mode) {
+  if (text.empty())
+    return {};
+  return Evaluate(cache_.Tree(text), frame, mode);
+}
+
+EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
+  if (tree.IsEmpty())
+    return {};
+  frame.byteTextResult = false;
+  const int line = frame.currentLine;
+  EvalState state{frame, mode};
+  state.failed = tree.syntaxError;
+  ValueRef value;
+  Walker(*this, tree, state).Eval(tree.root, value);
+
+  if (!state.failed && tree.leftover == ExpressionTree::Leftover::kOther)
+    state.failed = true;
+  if (!state.failed && tree.leftover == ExpressionTree::Leftover::kIndex) {
+    // (expr)[i] and f(x)[i]: an element of an array value of one to three dimensions.
+    if (mode == EvalMode::kRun && !value.Get().IsArray()) {
+      state.failed = true;
+    } else {
+      value.Materialize();
+      std::array<std::int32_t, kMaxIndexCount> integers{};
+      const std::size_t count = tree.trailingIndexes.size();
+      for (std::size_t i = 0; i < count && !state.failed; ++i) {
+        EvalResult index = Evaluate(*tree.trailingIndexes[i], frame, mode);
+        const auto integer = IndexToInteger(index.value);
+        state.reported = index.error;
+        state.failed = index.error || (mode == EvalMode::kRun && !integer);
+        integers[i] = integer.value_or(0);
+      }
+      if (!state.failed && mode == EvalMode::kRun) {
+        const ScriptArray& array = value.Get().ArrayRef();
+        const std::size_t dimensions = array.Dimensions().size();
+        const ScriptValue* element = dimensions >= 1 && dimensions <= 3
+                                         ? array.At(std::span(integers.data(), count))
+                                         : nullptr;
+        if (element != nullptr) {
+          ScriptValue copy = *element;
+          value.Own(std::move(copy));
+        } else {
+          state.failed = true;
+        }
+      }
+    }
+  }
+
+  if (frame.currentLine != line)
+    return {ScriptValue::Byte(0), true};
+  if (state.failed) {
+    if (!state.reported)
+      store_.Report(frame, FailureMessage(mode));
+    return {ScriptValue::Byte(0), true};
+  }
+  return {FinishExpressionValue(value.Take(), store_.Rules().values), false};
+}
+
+std::u16string Evaluator::FailureMessage(EvalMode mode) const {
+  if (mode == EvalMode::kCheck)
+    return store_.Message(u"式がおかしい or 型が合っていない",
+                          u"expression is wrong. or a type isn't correct.");
+  return store_.Message(u"型が合っていない or オーバーフロー",
+                        u"a type isn't correct. or overflow.");
+}
+
+bool Evaluator::EvaluateIndexes(const NameNode& name, EvalFrame& frame, EvalMode mode,
+                                std::vector<ScriptValue>& out) {
+  out.clear();
+  for (const auto& index : name.indexes) {
+    EvalResult result = Evaluate(*index, frame, mode);
+    if (result.error)
+      return false;
+    out.push_back(std::move(result.value));
+  }
+  return true;
+}
+
+bool Evaluator::Assign(std::u16string_view target, ScriptValue value, EvalFrame& frame,
+                       WriteFlags flags) {
+  return Assign(cache_.Name(target), std::move(value), frame, flags);
+}
+
+bool Evaluator::Assign(const NameNode& target, ScriptValue value, EvalFrame& frame,
+                       WriteFlags flags) {
+  if (!target.wellFormed || target.emptyGroups > 0) {
+    store_.Report(frame, FailureMessage(EvalMode::kRun));
+    return false;
+  }
+  std::array<ScriptValue, kMaxIndexCount> indexes;
+  const std::size_t count = target.indexes.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    EvalResult index = Evaluate(*target.indexes[i], frame);
+    if (index.error)
+      return false;
+    indexes[i] = std::move(index.value);
+  }
+  return store_.Write(frame, target.ref, std::span(indexes.data(), count), std::move(value), flags);
+}
+
+bool Evaluator::CheckAssignTarget(std::u16string_view target, EvalFrame& frame) {
+  const NameNode& name = cache_.Name(target);
+  if (!name.wellFormed || name.emptyGroups > 0) {
+    store_.Report(frame, store_.Message(u"[ ]内の構文が間違っています", u"SyntaxError of [ ]"));
+    return false;
+  }
+  for (const auto& index : name.indexes) {
+    if (Evaluate(*index, frame, EvalMode::kCheck).error)
+      return false;
+  }
+  return store_.CheckAssign(frame, name.ref, !name.indexes.empty());
+}
+
+bool Evaluator::IsModuleMember(std::u16string_view name, const EvalFrame& frame) const {
+  return IsModuleMember(cache_.Name(name), frame);
+}
+
+bool Evaluator::IsModuleMember(const NameNode& name, const EvalFrame& frame) const {
+  if (name.dots == 0)
+    return true;
+  if (name.dots != 1)
+    return false;
+  if (name.ref.prefix == NamePrefix::kWith)
+    return frame.withTarget.IsString() && store_.IsModuleName(frame.withTarget.Text());
+  if (store_.IsModuleName(name.beforeDot))
+    return true;
+  return !frame.moduleName.empty() &&
+         (name.ref.prefix == NamePrefix::kThis || name.ref.prefix == NamePrefix::kGlobal);
+}
+
+}  // namespace vesk::values
