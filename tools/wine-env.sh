@@ -16,7 +16,8 @@ VESK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${VESK_WINEPREFIX:-$VESK_ROOT/build/wine-prefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers (no network), and no menu entries written to $HOME.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY="${VESK_DISPLAY:-:77}"
 # Where the session keeps the ids of the processes it started, and its lock.
 VESK_WINE_STATE="$WINEPREFIX.session"

@@ -539,24 +539,29 @@ std::u16string_view VariableStore::PlainBase(const EvalFrame& frame, const NameR
 }
 
 std::optional<std::u16string> VariableStore::QualifiedKey(const EvalFrame& frame,
-                                                          const NameRef& name) const {
+                                                          const NameRef& name,
+                                                          bool keepCase) const {
   if (frame.moduleName.empty() && !name.dotted)
     return std::nullopt;
+  const std::u16string& written = keepCase ? name.base : name.key;
+  const auto head = [keepCase](std::u16string_view text) {
+    return keepCase ? std::u16string(text) : ToUpperText(text);
+  };
   switch (name.prefix) {
     case NamePrefix::kWith:
       if (frame.withTarget.IsString() && IsModuleName(frame.withTarget.Text()))
-        return ToUpperText(frame.withTarget.Text()) + name.key;
+        return head(frame.withTarget.Text()) + written;
       return std::nullopt;
     case NamePrefix::kThis:
       if (frame.moduleName.empty())
         return std::nullopt;
-      return ToUpperText(frame.moduleName) + name.key.substr(4);
+      return head(frame.moduleName) + written.substr(4);
     case NamePrefix::kGlobal:
       return std::nullopt;
     case NamePrefix::kNone:
       if (name.dotted)
         return std::nullopt;
-      return ToUpperText(frame.moduleName) + u"." + name.key;
+      return head(frame.moduleName) + u"." + written;
   }
   return std::nullopt;
 }
@@ -611,13 +616,9 @@ TSZHash* VariableStore::FindHashTableFor(EvalFrame& frame, const NameRef& name) 
   }
   if (global_.hashTables.Empty())
     return nullptr;
-  if (const auto qualified = QualifiedKey(frame, name)) {
-    // Table names keep their case: qualify the name as written.
-    const std::u16string qualifiedBase =
-        qualified->substr(0, qualified->size() - name.key.size()) + name.base;
-    const std::u16string_view asWritten =
-        name.prefix == NamePrefix::kThis ? std::u16string_view(*qualified) : qualifiedBase;
-    if (TSZHash* global = global_.hashTables.Find(asWritten))
+  // Table names keep their case: qualify the name as written.
+  if (const auto qualified = QualifiedKey(frame, name, true)) {
+    if (TSZHash* global = global_.hashTables.Find(*qualified))
       return global;
   }
   return global_.hashTables.Find(plain);

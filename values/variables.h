@@ -401,8 +401,10 @@ class VariableStore {
  private:
   enum class Found { kNone, kLocal, kGlobal };
 
-  // The name a global lookup tries first, or nullopt when only the plain name applies.
-  std::optional<std::u16string> QualifiedKey(const EvalFrame& frame, const NameRef& name) const;
+  // The name a global lookup tries first (upper case, or as written for the case-sensitive
+  // hash table names), or nullopt when only the plain name applies.
+  std::optional<std::u16string> QualifiedKey(const EvalFrame& frame, const NameRef& name,
+                                             bool keepCase = false) const;
   // GLOBAL.X inside a module stands for X.
   static bool ViaGlobal(const EvalFrame& frame, const NameRef& name);
   static std::u16string_view PlainKey(const EvalFrame& frame, const NameRef& name);

@@ -350,3 +350,65 @@ TEST_F(Evaluation, NameErrorsAreReportedOnce) {
 
 }  // namespace
 }  // namespace vesk::values::testing
+
+namespace vesk::values::testing {
+namespace {
+
+// Calls resolve once per site and publish their target for every thread.
+class SharedTargetResolver : public CallResolver {
+ public:
+  CallResult Call(const CallSite& site, EvalFrame& frame) override {
+    const CallTarget* target = site.Target();
+    if (target == nullptr) {
+      target = cache->Adopt(std::make_unique<TestTarget>(std::u16string(site.Name())));
+      site.SetTarget(target);
+    }
+    const EvalResult argument = evaluator->Evaluate(*site.Arguments().at(0).tree, frame);
+    return {ScriptValue::Real(ToReal(argument.value).value_or(0) * 2)};
+  }
+  CallResult ReadMember(const CallSite&, EvalFrame&) override { return {}; }
+  bool CheckCall(const CallSite&, EvalFrame&) override { return true; }
+  bool CheckMember(const CallSite&, EvalFrame&) override { return true; }
+
+  Evaluator* evaluator = nullptr;
+  ExpressionCache* cache = nullptr;
+};
+
+TEST(EvaluationThreads, ThreadsShareTreesAndGlobals) {
+  RecordingHost host;
+  BuiltinConstantLookup constants;
+  VariableStore store(host, constants);
+  ExpressionCache cache;
+  SharedTargetResolver resolver;
+  Evaluator evaluator(store, resolver, cache);
+  resolver.evaluator = &evaluator;
+  resolver.cache = &cache;
+  ASSERT_TRUE(evaluator.Assign(u"G", ScriptValue::Real(10), store.GlobalFrame()));
+
+  constexpr int kThreads = 4;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      EvalFrame frame;
+      evaluator.Assign(u"L", ScriptValue::Real(t), frame);
+      for (int i = 0; i < 200; ++i) {
+        const std::u16string fresh = u"L + " + Utf8ToUtf16(std::to_string(i % 50));
+        const double expected[] = {t + 10.0, 2.0 * (t + 10), t + (i % 50) * 1.0};
+        const std::u16string_view texts[] = {u"L + G", u"DOUBLE(L + G)", fresh};
+        for (int k = 0; k < 3; ++k) {
+          const EvalResult result = evaluator.Evaluate(texts[k], frame);
+          if (result.error || ToReal(result.value) != expected[k])
+            ++wrong[static_cast<std::size_t>(t)];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+  EXPECT_TRUE(host.errors.empty());
+}
+
+}  // namespace
+}  // namespace vesk::values::testing

@@ -191,3 +191,23 @@ TEST_F(ScriptHashTables, DeclarationErrors) {
 
 }  // namespace
 }  // namespace vesk::values::testing
+
+namespace vesk::values::testing {
+namespace {
+
+TEST_F(ScriptHashTables, ModuleTablesAreQualified) {
+  store.AddModuleName(u"M");
+  ASSERT_TRUE(DeclareHashTables(evaluator, u"H", Global(), true, u"M"));
+  ASSERT_TRUE(DeclareHashTables(evaluator, u"H", Global(), true));
+  EvalFrame inModule;
+  inModule.moduleName = u"M";
+  Set(u"H[\"k\"]", ScriptValue::Real(1), &inModule);
+  Set(u"H[\"k\"]", ScriptValue::Real(2));
+  EXPECT_EQ(Read(u"H[\"k\"]", &inModule), u"1 (5)");
+  EXPECT_EQ(Read(u"THIS.H[\"k\"]", &inModule), u"1 (5)");
+  EXPECT_EQ(Read(u"GLOBAL.H[\"k\"]", &inModule), u"2 (5)");
+  EXPECT_EQ(Read(u"M.H[\"k\"]"), u"1 (5)");
+}
+
+}  // namespace
+}  // namespace vesk::values::testing
