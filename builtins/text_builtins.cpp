@@ -462,8 +462,10 @@ void Eval(BuiltinCall& call) {
     return;
   }
   if (const std::size_t at = values::SearchPosition(u":=", text, true, 1, false); at != 0) {
-    text.replace(at - 1, 2, u"=");
-    context.RunScriptText(ScriptTextForm::kAssignment, text);
+    // Built from its parts: an in-place replace trips a false -Wrestrict of GCC 12 at -O2.
+    const std::u16string assignment = Concat({std::u16string_view(text).substr(0, at - 1), u"=",
+                                              std::u16string_view(text).substr(at + 1)});
+    context.RunScriptText(ScriptTextForm::kAssignment, assignment);
     return;
   }
   if (std::optional<ScriptValue> value = context.RunScriptText(ScriptTextForm::kExpression, text))

@@ -28,3 +28,23 @@ function(vesk_add_unit_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+# vesk_add_script_cases(prefix folder): one test per .vsk file below the folder, run by
+# tests/run_script_case.py through the program of this build (under Wine for Windows).
+function(vesk_add_script_cases prefix folder)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(emulator "")
+  if(VESK_WIN32)
+    set(emulator --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  file(GLOB_RECURSE cases CONFIGURE_DEPENDS ${folder}/*.vsk)
+  foreach(script ${cases})
+    file(RELATIVE_PATH name ${folder} ${script})
+    string(REGEX REPLACE "\\.vsk$" "" name ${name})
+    add_test(NAME ${prefix}/${name}
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/run_script_case.py
+              --program $<TARGET_FILE:vesk> ${emulator} --script ${script}
+              --work ${CMAKE_CURRENT_BINARY_DIR}/runs/${name})
+    set_tests_properties(${prefix}/${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on this build")
+  endforeach()
+endfunction()

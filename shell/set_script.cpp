@@ -58,7 +58,9 @@ std::u16string ResolveRelative(std::u16string path, bool fromCommandLine,
   if (fromCommandLine && path.find_first_of(u"\\/") == std::u16string::npos) {
     return files.FullPath(base + u"\\" + path);
   }
-  return path;
+  // Any other relative path is taken against the current folder now: the script's path
+  // must stay valid once the current folder becomes the script's own.
+  return files.FullPath(path);
 }
 
 std::vector<std::u16string> CutParameters(std::u16string_view text, bool fromCommandLine) {

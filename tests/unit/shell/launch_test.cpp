@@ -77,6 +77,7 @@ TEST_F(ResolveScriptTest, ResolvesPathsLikeTheCommandLineDoes) {
       {u"a.txt", true, u"C:\\WORK\\A.VSK"},         // extension replaced
       {u"A.vsk", true, u"C:\\WORK\\A.VSK"},
       {u".\\sub\\c.vsk", true, u"C:\\WORK\\SUB\\C.VSK"},
+      {u"sub/c.vsk", true, u"C:\\WORK\\SUB\\C.VSK"},  // absolute before the folder changes
       {u"../a.vsk", true, u"C:\\A.VSK"},
       {u"C:\\WORK\\B.VSK", true, u"C:\\WORK\\B.VSK"},
       {u".\\tool.vsk", false, u"C:\\PROG\\TOOL.VSK"},  // relative to the program folder

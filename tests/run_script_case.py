@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""Runs one script case through a VESK program and checks what it printed, returned and
+logged. The same cases run through the native `vesk` and through `vesk.exe` under Wine.
+
+The expectations are comment lines of the script itself, "// key: value":
+  args: a b            arguments after the script (blank-separated, double quotes group)
+  script-arg: text     passed instead of the script's own path (e.g. a missing file)
+  env: NAME=value      environment of the run (repeatable; "NAME=" unsets the variable)
+  stdout: text         the next line of standard output ("// stdout:" alone is an empty
+                       line); when present, the whole output must match
+  stderr-has: text     standard error contains the text (repeatable)
+  exit: n              the exit code (default 0)
+  log: text            the next line of the log file; every line must carry the time
+                       stamp "yy/mm/dd hh:nn  " of the run, the file is UTF-16 LE with mark
+  console: no          Windows: run without the "/console" switch
+  native-only          the case runs only through the native program
+  wine-only            the case runs only under Wine
+In args, script-arg and stderr-has, {work} is the run's folder and {script} the script, in
+the form the program sees them.
+
+Each run gets a fresh folder holding a copy of the program, so its log and settings files
+never meet another run's; the script runs from its own folder (includes and fixtures are
+found beside it). Leftover temporary files are an error.
+"""
+import argparse
+import datetime
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+STAMPED_LINE = re.compile(r"^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d)  (.*)$", re.DOTALL)
+FLAGS = ("native-only", "wine-only")
+KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console")
+
+
+def read_case(path):
+    case = {"args": "", "script_arg": None, "env": {}, "stdout": None, "stderr": [],
+            "exit": 0, "log": None, "console": True, "flags": set()}
+    with open(path, "rb") as handle:
+        text = handle.read().decode("utf-8", errors="replace").lstrip("\ufeff")
+    for line in text.splitlines():
+        line = line.strip()
+        if not line.startswith("//"):
+            continue
+        body = line[2:].strip()
+        if body in FLAGS:
+            case["flags"].add(body)
+            continue
+        key, separator, value = body.partition(":")
+        if not separator or key not in KEYS:
+            continue
+        value = value[1:] if value.startswith(" ") else value
+        if key == "args":
+            case["args"] = value
+        elif key == "script-arg":
+            case["script_arg"] = value
+        elif key == "env":
+            name, _, setting = value.partition("=")
+            case["env"][name] = setting
+        elif key == "stdout":
+            case["stdout"] = (case["stdout"] or []) + [value]
+        elif key == "stderr-has":
+            case["stderr"].append(value)
+        elif key == "exit":
+            case["exit"] = int(value)
+        elif key == "log":
+            case["log"] = (case["log"] or []) + [value]
+        elif key == "console":
+            case["console"] = value.strip().lower() not in ("no", "false", "0")
+    return case
+
+
+def environment(case):
+    env = dict(os.environ)
+    # The language comes from LANG alone: English unless the case says otherwise.
+    for name in list(env):
+        if name.startswith("LC_") or name in ("LANGUAGE", "VESK_CONSOLE"):
+            del env[name]
+    env["LANG"] = "en_US.UTF-8"
+    for name, value in case["env"].items():
+        if value:
+            env[name] = value
+        else:
+            env.pop(name, None)
+    return env
+
+
+def check_log(work, expected, started, finished, failures):
+    names = [name for name in os.listdir(work) if name.lower() == "vesk.log"]
+    if not names:
+        failures.append(f"no log file beside the program (files: {sorted(os.listdir(work))})")
+        return
+    with open(os.path.join(work, names[0]), "rb") as handle:
+        data = handle.read()
+    if not data.startswith(b"\xff\xfe"):
+        failures.append(f"log file does not start with the UTF-16 LE mark: {data[:8]!r}")
+        return
+    lines = data[2:].decode("utf-16-le").split("\r\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    texts = []
+    earliest = started.replace(second=0, microsecond=0) - datetime.timedelta(minutes=1)
+    latest = finished + datetime.timedelta(minutes=1)
+    for line in lines:
+        match = STAMPED_LINE.match(line)
+        if not match:
+            failures.append(f"log line without time stamp: {line!r}")
+            continue
+        year, month, day, hour, minute = (int(match.group(i)) for i in range(1, 6))
+        try:
+            stamp = datetime.datetime(2000 + year, month, day, hour, minute)
+        except ValueError:
+            failures.append(f"log line with an impossible time stamp: {line!r}")
+            continue
+        if not earliest <= stamp <= latest:
+            failures.append(f"log time stamp {stamp} is not the time of the run ({started})")
+        texts.append(match.group(6))
+    if texts != expected:
+        failures.append(f"log texts {texts!r}, expected {expected!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="vesk or vesk.exe")
+    parser.add_argument("--emulator", help="runs a Windows program (tools/wine-run.sh)")
+    parser.add_argument("--script", required=True)
+    parser.add_argument("--work", required=True, help="folder for the run")
+    parser.add_argument("--timeout", type=float, default=120)
+    options = parser.parse_args()
+
+    script = os.path.abspath(options.script)
+    case = read_case(script)
+    windows = options.emulator is not None
+    if ("native-only" in case["flags"] and windows) or ("wine-only" in case["flags"]
+                                                         and not windows):
+        print("skipped on this build")
+        return 0
+
+    work = os.path.abspath(options.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    program = os.path.join(work, os.path.basename(options.program))
+    shutil.copy2(options.program, program)
+
+    def seen(path):
+        return "Z:" + path.replace("/", "\\") if windows else path
+
+    def expand(text):
+        return text.replace("{work}", seen(work)).replace("{script}", seen(script))
+
+    lexer = shlex.shlex(expand(case["args"]), posix=True)
+    lexer.whitespace_split = True
+    lexer.escape = ""
+    arguments = list(lexer)
+    target = expand(case["script_arg"]) if case["script_arg"] is not None else seen(script)
+    command = [options.emulator, program] if windows else [program]
+    if windows and case["console"]:
+        command.append("/console")
+    command += [target] + arguments
+
+    started = datetime.datetime.now()
+    try:
+        done = subprocess.run(command, cwd=os.path.dirname(script), env=environment(case),
+                              capture_output=True, timeout=options.timeout)
+    except subprocess.TimeoutExpired:
+        print(f"FAIL {options.script}: no exit within {options.timeout} s: {command}")
+        return 1
+    finished = datetime.datetime.now()
+    stdout = done.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+    stderr = done.stderr.decode("utf-8", errors="replace").replace("\r\n", "\n")
+
+    failures = []
+    if done.returncode != case["exit"]:
+        failures.append(f"exit code {done.returncode}, expected {case['exit']}")
+    if case["stdout"] is not None:
+        lines = stdout.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        if lines != case["stdout"]:
+            failures.append(f"stdout {lines!r}, expected {case['stdout']!r}")
+    for wanted in case["stderr"]:
+        if expand(wanted) not in stderr:
+            failures.append(f"stderr lacks {expand(wanted)!r}")
+    if case["log"] is not None:
+        check_log(work, case["log"], started, finished, failures)
+    leftovers = [name for name in os.listdir(work) if ".tmp" in name.lower()]
+    if leftovers:
+        failures.append(f"temporary files left behind: {leftovers}")
+
+    print("command:", " ".join(command))
+    if failures:
+        print(f"FAIL {options.script}")
+        for failure in failures:
+            print("  " + failure)
+        print("--- stdout\n" + stdout + "--- stderr\n" + stderr)
+        return 1
+    print(f"ok {options.script}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
