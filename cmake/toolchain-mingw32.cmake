@@ -9,7 +9,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh)
-
-# GCC 12 for i686 reports false -Wrestrict overlaps inside std::basic_string at -O2/-O3
-# (GCC bug 105329); the warning is off for this compiler only.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

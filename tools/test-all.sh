@@ -31,6 +31,7 @@ if cmake --preset native >/dev/null && cmake --build --preset native; then
   count_results
 else
   echo "native build failed"
+  failed=$((failed + 1))
   status=1
 fi
 
@@ -41,6 +42,7 @@ if cmake --preset win32 >/dev/null && cmake --build --preset win32; then
   count_results
 else
   echo "Windows build failed"
+  failed=$((failed + 1))
   status=1
 fi
 
