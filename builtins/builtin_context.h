@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -58,6 +59,15 @@ class BuiltinContext {
   // Assigns to the target as the assignment statement does (a variable, an array element
   // or RESULT). False when the assignment failed; the error has then been reported.
   virtual bool Assign(std::u16string_view target, values::ScriptValue value) = 0;
+  // A system array that a built-in returns a list in (GETDIR_FILES, ALL_WIN_ID, ...): the
+  // variable becomes a one-dimensional array of the elements from index 0, created when
+  // missing and never subject to OPTION EXPLICIT. The engine overrides this with its
+  // ResetSystemArray and AppendSystemArray; the default assigns an array value.
+  virtual void SetSystemArray(std::u16string_view name, std::vector<values::ScriptValue> elements) {
+    values::ScriptArray array({values::ArrayBounds{0, static_cast<int>(elements.size()) - 1}});
+    array.Elements() = std::move(elements);
+    Assign(name, values::ScriptValue::Array(std::move(array)));
+  }
 
   // Marks the caller's frame so that a following "+" joins byte strings (COPYB, CHRB).
   virtual void MarkByteStringConcatenation() = 0;

@@ -29,13 +29,19 @@ function(vesk_add_unit_test name)
   endif()
 endfunction()
 
-# vesk_add_script_cases(prefix folder): one test per .vsk file below the folder, run by
-# tests/run_script_case.py through the program of this build (under Wine for Windows).
+# vesk_add_script_cases(prefix folder [PROGRAMS folder]): one test per .vsk file below the
+# folder, run by tests/run_script_case.py through the program of this build (under Wine for
+# Windows). PROGRAMS: where the test programs are that cases start ("// start:").
 function(vesk_add_script_cases prefix folder)
+  cmake_parse_arguments(ARG "" "PROGRAMS" "" ${ARGN})
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(emulator "")
   if(VESK_WIN32)
     set(emulator --emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  set(programs "")
+  if(ARG_PROGRAMS)
+    set(programs --programs ${ARG_PROGRAMS})
   endif()
   file(GLOB_RECURSE cases CONFIGURE_DEPENDS ${folder}/*.vsk)
   foreach(script ${cases})
@@ -44,7 +50,7 @@ function(vesk_add_script_cases prefix folder)
     add_test(NAME ${prefix}/${name}
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/run_script_case.py
               --program $<TARGET_FILE:vesk> ${emulator} --script ${script}
-              --work ${CMAKE_CURRENT_BINARY_DIR}/runs/${name})
+              --work ${CMAKE_CURRENT_BINARY_DIR}/runs/${name} ${programs})
     set_tests_properties(${prefix}/${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped on this build")
   endforeach()
 endfunction()

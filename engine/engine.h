@@ -1,64 +1,77 @@
 // The script engine: owns the compiled script and the state of one play, runs the script and
-// reports its errors.
+// reports its errors. The language runtime itself lives in engine/interpreter.h.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "builtins/dispatch.h"
 #include "frontend/compiled_script.h"
 #include "frontend/error_text.h"
+#include "frontend/include_path_evaluator.h"
+#include "frontend/shell_error_sink.h"
 #include "platform/host.h"
 #include "ui/log.h"
 
 namespace vesk {
 
+namespace engine {
+class Interpreter;
+}
+
 class Engine {
 public:
   Engine(platform::Host& host, ui::Log& log);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   // Clears the script tables and the run state, then compiles the assembled source.
   void Compile(const std::vector<std::u16string>& assembledSource);
   // Walks every function once and reports the first static error.
   void CheckScript();
-  // Runs __MAIN__ with the script parameters.
+  // Runs the module constructors, then __MAIN__ with the script parameters in PARAM_STR.
+  // Every call after the first of a play starts from the globals as compiling left them.
   void RunScript(const std::vector<std::u16string>& parameters);
   // Clean-up after the last repetition of a play.
   void EndOfRun();
 
   // The one way script errors are reported. Without a frame the current line text stands in
-  // for the source line.
+  // for the source line. Errors reported here are never caught by TRY.
   void ReportError(std::optional<FrameLines> frame, std::u16string_view message, bool catchable,
                    bool force = false);
   // An error found while compiling, outside any line: the statement text stands in.
   void ReportCompileError(std::u16string_view message, std::u16string_view currentLineText);
 
-  const CompiledScript& Script() const { return script_; }
-  bool AbortFlag() const { return abortFlag_; }
-  bool StopRequested() const { return stopRequest_.load(); }
-  // The stop hotkey and the stop form.
-  void RequestStop() { stopRequest_.store(true); }
-  bool EndedByExitExit() const { return endedByExitExit_; }
+  // What the source assembly uses for a CALL path written as an expression: evaluated with
+  // the built-ins and constants (no user function exists yet); errors go to the sink.
+  std::unique_ptr<IncludePathEvaluator> MakeIncludePathEvaluator(ShellErrorSink& errors);
+
+  // The built-in routines; libraries register theirs before a script runs.
+  builtins::BuiltinRegistry& Builtins();
+
+  const CompiledScript& Script() const;
+  bool AbortFlag() const;
+  bool StopRequested() const;
+  // The stop hotkey and the stop form: every running frame stops at its next step.
+  void RequestStop();
+  // The stop form's pause state: steps wait while it is set.
+  void SetPaused(bool paused);
+  bool EndedByExitExit() const;
   // Lets the next repetition of a play run after an EXITEXIT.
   void ClearExitExitStop();
-  int ExitCode() const { return exitCode_; }
-  void SetEmbeddedScript(bool embedded) { embeddedScript_ = embedded; }
+  int ExitCode() const;
+  void SetEmbeddedScript(bool embedded);
+  // Native stack that nested user function calls may use before the run stops them with a
+  // script error. The thread running scripts needs this much plus a margin.
+  void SetNativeStackBudget(std::size_t bytes);
 
 private:
-  void RunBody(int headerLine);
-  bool RunStatement(const std::u16string& line, FrameLines where);
-
-  platform::Host& host_;
-  ui::Log& log_;
-  CompiledScript script_;
-  std::atomic<bool> stopRequest_{false};
-  bool abortFlag_ = false;
-  bool endedByExitExit_ = false;
-  bool embeddedScript_ = false;
-  int exitCode_ = 0;
-  std::u16string currentLineText_;
+  std::unique_ptr<engine::Interpreter> interpreter_;
 };
 
 }  // namespace vesk

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "desktop/desktop_builtins.h"
 #include "frontend/build_preparation.h"
 #include "frontend/language.h"
 #include "frontend/scramble.h"
@@ -64,9 +65,17 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   config.echoToStdout = options_.console;
   log_ = std::make_unique<ui::Log>(host_, std::move(config));
   engine_ = std::make_unique<Engine>(host_, *log_);
+  desktop_ = platform::CreatePlatformDesktop();
+  desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
+  desktop::RegisterDesktopBuiltins(engine_->Builtins(), *desktopServices_);
+  desktopConstants_ =
+      std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
+  values::SetConstantSources(desktopConstants_.get());
 }
 
-RunDriver::~RunDriver() = default;
+RunDriver::~RunDriver() {
+  values::SetConstantSources(nullptr);
+}
 
 std::u16string RunDriver::ProgramFolder() const {
   return FolderWithSeparator(host_.system.ExecutablePath());
@@ -143,6 +152,8 @@ void RunDriver::Play() {
   } catch (const std::exception& error) {
     ReportShellError(u"pplay:" + ExceptionText(error));
   }
+  // Keys and buttons a script left pressed, and the input lock, go on every way out.
+  desktopServices_->EndOfRun();
   host_.pump.Settle(host_.clock);
   playing_ = false;
 }
@@ -188,7 +199,9 @@ void RunDriver::PlaySequence() {
     int repetitions = script_->runCount > 0 ? script_->runCount : 1;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
       host_.files.SetCurrentDirectory(script_->folder);
+      desktopServices_->StartOfRun();
       engine_->RunScript(script_->parameters);
+      desktopServices_->EndOfRun();
       if (engine_->AbortFlag()) {
         break;
       }

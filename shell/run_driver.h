@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/desktop_constant_sources.h"
+#include "desktop/desktop_services.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
+#include "platform/desktop.h"
 #include "platform/host.h"
 #include "shell/command_line.h"
 #include "shell/run_program.h"
@@ -51,6 +54,11 @@ private:
   SettingsFile settings_;
   std::unique_ptr<ui::Log> log_;
   std::unique_ptr<Engine> engine_;
+  // The desktop built-ins' window system and state; held input is released at the end of
+  // every run and when the driver goes.
+  std::unique_ptr<platform::Desktop> desktop_;
+  std::unique_ptr<desktop::DesktopServices> desktopServices_;
+  std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
   bool playing_ = false;
 };
 

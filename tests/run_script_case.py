@@ -13,10 +13,17 @@ The expectations are comment lines of the script itself, "// key: value":
   log: text            the next line of the log file; every line must carry the time
                        stamp "yy/mm/dd hh:nn  " of the run, the file is UTF-16 LE with mark
   console: no          Windows: run without the "/console" switch
+  start: program args  a program started before the script and ended after it
+                       (repeatable); a program of --programs is found there, any other
+                       name is the system's (Wine's notepad: "start: notepad")
+  after: program args  run after the script, while the started programs still run; it
+                       must exit with 0
+  after-stdout: text   the next line of the after program's standard output
+  file-has: name=text  the file of the run's folder has a line equal to the text
   native-only          the case runs only through the native program
   wine-only            the case runs only under Wine
-In args, script-arg and stderr-has, {work} is the run's folder and {script} the script, in
-the form the program sees them.
+In args, script-arg, stderr-has, start and after, {work} is the run's folder and {script}
+the script, in the form the program sees them.
 
 Each run gets a fresh folder holding a copy of the program, so its log and settings files
 never meet another run's; the script runs from its own folder (includes and fixtures are
@@ -33,12 +40,14 @@ import sys
 
 STAMPED_LINE = re.compile(r"^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d)  (.*)$", re.DOTALL)
 FLAGS = ("native-only", "wine-only")
-KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console")
+KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console", "start",
+        "after", "after-stdout", "file-has")
 
 
 def read_case(path):
     case = {"args": "", "script_arg": None, "env": {}, "stdout": None, "stderr": [],
-            "exit": 0, "log": None, "console": True, "flags": set()}
+            "exit": 0, "log": None, "console": True, "flags": set(), "start": [],
+            "after": None, "after_stdout": None, "file_has": []}
     with open(path, "rb") as handle:
         text = handle.read().decode("utf-8", errors="replace").lstrip("\ufeff")
     for line in text.splitlines():
@@ -70,6 +79,15 @@ def read_case(path):
             case["log"] = (case["log"] or []) + [value]
         elif key == "console":
             case["console"] = value.strip().lower() not in ("no", "false", "0")
+        elif key == "start":
+            case["start"].append(value)
+        elif key == "after":
+            case["after"] = value
+        elif key == "after-stdout":
+            case["after_stdout"] = (case["after_stdout"] or []) + [value]
+        elif key == "file-has":
+            name, _, wanted = value.partition("=")
+            case["file_has"].append((name.strip(), wanted))
     return case
 
 
@@ -122,6 +140,48 @@ def check_log(work, expected, started, finished, failures):
         failures.append(f"log texts {texts!r}, expected {expected!r}")
 
 
+def split_command(text):
+    lexer = shlex.shlex(text, posix=True)
+    lexer.whitespace_split = True
+    lexer.escape = ""
+    return list(lexer)
+
+
+def program_command(words, emulator, programs):
+    """The command line of a started or after program: ours from the programs folder,
+    else the system's, under the emulator on Windows."""
+    name = words[0]
+    if programs:
+        for candidate in (name, name + ".exe"):
+            path = os.path.join(programs, candidate)
+            if os.path.isfile(path):
+                name = path
+                break
+    return ([emulator] if emulator else []) + [name] + words[1:]
+
+
+def end_process(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def check_files(work, wanted, failures):
+    for name, text in wanted:
+        path = os.path.join(work, name)
+        if not os.path.isfile(path):
+            failures.append(f"no file {name} in the run's folder")
+            continue
+        with open(path, "rb") as handle:
+            lines = handle.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        if text not in lines.split("\n"):
+            failures.append(f"{name} has no line {text!r}; it has {lines.splitlines()[-8:]!r}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="vesk or vesk.exe")
@@ -129,6 +189,7 @@ def main():
     parser.add_argument("--script", required=True)
     parser.add_argument("--work", required=True, help="folder for the run")
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--programs", help="folder of the test programs that cases start")
     options = parser.parse_args()
 
     script = os.path.abspath(options.script)
@@ -151,24 +212,37 @@ def main():
     def expand(text):
         return text.replace("{work}", seen(work)).replace("{script}", seen(script))
 
-    lexer = shlex.shlex(expand(case["args"]), posix=True)
-    lexer.whitespace_split = True
-    lexer.escape = ""
-    arguments = list(lexer)
+    arguments = split_command(expand(case["args"]))
     target = expand(case["script_arg"]) if case["script_arg"] is not None else seen(script)
     command = [options.emulator, program] if windows else [program]
     if windows and case["console"]:
         command.append("/console")
     command += [target] + arguments
 
-    started = datetime.datetime.now()
+    targets = []
+    after = None
     try:
-        done = subprocess.run(command, cwd=os.path.dirname(script), env=environment(case),
-                              capture_output=True, timeout=options.timeout)
-    except subprocess.TimeoutExpired:
-        print(f"FAIL {options.script}: no exit within {options.timeout} s: {command}")
-        return 1
-    finished = datetime.datetime.now()
+        for line in case["start"]:
+            targets.append(subprocess.Popen(
+                program_command(split_command(expand(line)), options.emulator, options.programs),
+                cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+        started = datetime.datetime.now()
+        try:
+            done = subprocess.run(command, cwd=os.path.dirname(script), env=environment(case),
+                                  capture_output=True, timeout=options.timeout)
+        except subprocess.TimeoutExpired:
+            print(f"FAIL {options.script}: no exit within {options.timeout} s: {command}")
+            return 1
+        finished = datetime.datetime.now()
+        if case["after"] is not None:
+            after = subprocess.run(
+                program_command(split_command(expand(case["after"])), options.emulator,
+                                options.programs),
+                cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    finally:
+        for target in targets:
+            end_process(target)
     stdout = done.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
     stderr = done.stderr.decode("utf-8", errors="replace").replace("\r\n", "\n")
 
@@ -186,6 +260,17 @@ def main():
             failures.append(f"stderr lacks {expand(wanted)!r}")
     if case["log"] is not None:
         check_log(work, case["log"], started, finished, failures)
+    if after is not None:
+        after_out = after.stdout.decode("utf-8", errors="replace").replace("\r\n", "\n")
+        if after.returncode != 0:
+            failures.append(f"after program exit code {after.returncode}: {case['after']}")
+        if case["after_stdout"] is not None:
+            after_lines = after_out.split("\n")
+            if after_lines and after_lines[-1] == "":
+                after_lines.pop()
+            if after_lines != case["after_stdout"]:
+                failures.append(f"after stdout {after_lines!r}, expected {case['after_stdout']!r}")
+    check_files(work, case["file_has"], failures)
     leftovers = [name for name in os.listdir(work) if ".tmp" in name.lower()]
     if leftovers:
         failures.append(f"temporary files left behind: {leftovers}")

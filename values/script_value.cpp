@@ -819,8 +819,10 @@ ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options
     const std::string text = FormatReal(real, 15);
     return ScriptValue::Real(ParseDecimal(text).value_or(real));
   }
-  if (value.IsString())
+  if (value.IsString() && !value.EscapesExpanded()) {
     ExpandEscapesInPlace(value.MutableText(), options.specialChar);
+    value.MarkEscapesExpanded();
+  }
   return value;
 }
 

@@ -104,7 +104,15 @@ class ScriptValue {
   double RealPayload() const { return std::get<double>(payload_); }
   std::int32_t ErrorCode() const { return static_cast<std::int32_t>(IntegerPayload()); }
   const std::u16string& Text() const { return std::get<std::u16string>(payload_); }
-  std::u16string& MutableText() { return std::get<std::u16string>(payload_); }
+  // Changing the text forgets that its escapes were expanded.
+  std::u16string& MutableText() {
+    escapesExpanded_ = false;
+    return std::get<std::u16string>(payload_);
+  }
+  // A string whose "<#" escapes FinishExpressionValue has expanded: expanding once more
+  // would change nothing, so finishing it again skips the scan.
+  bool EscapesExpanded() const { return escapesExpanded_; }
+  void MarkEscapesExpanded() { escapesExpanded_ = true; }
   const std::string& Bytes() const { return std::get<std::string>(payload_); }
   std::string& MutableBytes() { return std::get<std::string>(payload_); }
   const std::shared_ptr<ScriptObject>& ObjectRef() const {
@@ -129,6 +137,7 @@ class ScriptValue {
   ScriptValue(ValueKind kind, T&& payload) : kind_(kind), payload_(std::forward<T>(payload)) {}
 
   ValueKind kind_ = ValueKind::kEmpty;
+  bool escapesExpanded_ = false;  // strings only; not part of the value (see operator==)
   Payload payload_;
 };
 

@@ -39,8 +39,8 @@ class PosixDirectoryListing : public DirectoryListing {
         continue;
       }
       struct statx info {};
-      if (::statx(::dirfd(dir), found->d_name, AT_SYMLINK_NOFOLLOW,
-                  STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+      if (::statx(::dirfd(dir), found->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                  &info) != 0) {
         continue;  // gone since it was listed
       }
       DirectoryEntry entry;

@@ -1,0 +1,9 @@
+# Recursive function calls.
+def fib(n):
+    if n < 2:
+        return n
+    else:
+        return fib(n - 1) + fib(n - 2)
+
+
+print(fib(30))

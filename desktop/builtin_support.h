@@ -1,0 +1,41 @@
+// What the desktop built-ins share: the availability check, the waits that go through the
+// calling script's context, and the argument conversions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "builtins/dispatch.h"
+#include "desktop/desktop_services.h"
+
+namespace vesk::desktop::support {
+
+// Throws the script error for a platform without a desktop.
+void RequireDesktop(DesktopServices& services, std::u16string_view builtinName);
+
+// A wait of that many milliseconds in short slices that pump messages and end early on a
+// stop request.
+void Wait(builtins::BuiltinContext& context, std::int64_t milliseconds);
+
+// The delay rule of the recorded built-ins: the delay less the time since the previous
+// built-in call is waited; a remainder from -9 to 0 waits 1 ms.
+void RecordedDelay(const builtins::BuiltinCall& call, int position);
+
+// A whole number that must fit in the range, else the range error.
+std::int64_t CheckedRange(std::int64_t value, std::int64_t low, std::int64_t high);
+
+// The message of a value outside its range.
+std::u16string RangeErrorMessage();
+
+// An argument as a window ID or number (its integer form); 0 when absent.
+inline std::int64_t Number(const builtins::BuiltinCall& call, int position) {
+  return call.args.Integer(position);
+}
+
+inline int ClampToInt(std::int64_t value) {
+  constexpr std::int64_t kMax = 2147483647;
+  return static_cast<int>(value > kMax ? kMax : value < -kMax - 1 ? -kMax - 1 : value);
+}
+
+}  // namespace vesk::desktop::support

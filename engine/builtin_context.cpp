@@ -1,0 +1,145 @@
+#include "engine/builtin_context.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "builtins/calendar.h"
+#include "engine/interpreter.h"
+
+namespace vesk::engine {
+
+// The dispatcher evaluates the arguments one by one, in order; the parsed trees of the call
+// site are used for them instead of a lookup by text.
+std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view expression) {
+  const values::ExpressionTree* tree = nullptr;
+  if (site_ != nullptr) {
+    const std::vector<values::ArgumentText>& arguments = site_->Arguments();
+    for (std::size_t k = 0; k < arguments.size() && tree == nullptr; ++k) {
+      const std::size_t at = (nextArgument_ + k) % arguments.size();
+      if (arguments[at].text == expression) {
+        tree = arguments[at].tree;
+        nextArgument_ = at + 1;
+      }
+    }
+  }
+  if (tree == nullptr) {
+    tree = &interpreter_.Tree(expression);
+  }
+  return interpreter_.EvaluateValue(frame_, *tree);
+}
+
+void CallContext::ReportError(std::u16string_view message) {
+  interpreter_.Report(frame_, message, true);
+}
+
+bool CallContext::Stopping() {
+  return interpreter_.Stopping() || frame_.Exit();
+}
+
+const values::ValueOptions& CallContext::Options() {
+  return interpreter_.store_.Rules().values;
+}
+
+std::optional<builtins::VariableShape> CallContext::FindVariable(std::u16string_view name) {
+  const values::Variable* variable = interpreter_.store_.FindVariable(*frame_.vars, name);
+  if (variable == nullptr) {
+    return std::nullopt;
+  }
+  builtins::VariableShape shape;
+  shape.declaredBounds = variable->IsArray();
+  if (variable->IsArray()) {
+    for (const std::int32_t upper : variable->Bounds()) {
+      shape.bounds.push_back(values::ArrayBounds{0, upper});
+    }
+  } else if (variable->Size() > 0 && variable->At(0).IsArray()) {
+    shape.bounds = variable->At(0).ArrayRef().Dimensions();
+  }
+  return shape;
+}
+
+std::optional<std::size_t> CallContext::HashTableSize(std::u16string_view name) {
+  const values::TSZHash* table = interpreter_.store_.FindHashTable(*frame_.vars, name);
+  if (table == nullptr) {
+    return std::nullopt;
+  }
+  return table->Count();
+}
+
+bool CallContext::Assign(std::u16string_view target, values::ScriptValue value) {
+  return interpreter_.evaluator_.Assign(target, std::move(value), *frame_.vars);
+}
+
+void CallContext::MarkByteStringConcatenation() {
+  frame_.vars->byteTextResult = true;
+}
+
+void CallContext::SetTimeStamp(const platform::LocalTime& stamp) {
+  frame_.vars->timeStamp = values::TimeStamp{builtins::ComDateOf(stamp), stamp.millisecond};
+}
+
+std::optional<values::ScriptValue> CallContext::RunScriptText(builtins::ScriptTextForm form,
+                                                              std::u16string_view text) {
+  return interpreter_.RunScriptText(frame_, static_cast<int>(form), text);
+}
+
+platform::Clock& CallContext::Clock() {
+  return interpreter_.host_.clock;
+}
+
+void CallContext::Wait(int milliseconds) {
+  interpreter_.Wait(milliseconds);
+}
+
+void CallContext::PumpMessages() {
+  interpreter_.host_.pump.ProcessPending();
+}
+
+bool CallContext::Paused() {
+  return interpreter_.paused_.load();
+}
+
+void CallContext::RunOnMainThread(const std::function<void()>& work) {
+  // Only the main script thread runs built-ins so far.
+  work();
+}
+
+// ---------------------------------------------------------------------------------------
+// The built-ins that belong to the engine: the log window and the arrays of the frames.
+
+namespace {
+
+Interpreter& EngineOf(builtins::BuiltinCall& call) {
+  return static_cast<CallContext&>(call.context).Engine();
+}
+
+values::EvalFrame& VarsOf(builtins::BuiltinCall& call) {
+  return *static_cast<CallContext&>(call.context).CallerFrame().vars;
+}
+
+std::int32_t ClampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void Interpreter::RegisterEngineBuiltins() {
+  registry_.RegisterBuiltin(u"LOGPRINT", [](builtins::BuiltinCall& call) {
+    EngineOf(call).log_.SetShowFlag(call.args.Integer(1) != 0);
+  });
+  registry_.RegisterBuiltin(u"RESIZE", [](builtins::BuiltinCall& call) {
+    values::VariableStore& store = EngineOf(call).store_;
+    const std::optional<std::int32_t> upper =
+        call.args.count >= 2
+            ? store.Resize(VarsOf(call), call.args.Text(1), ClampToInt32(call.args.Integer(2)))
+            : store.UpperBound(VarsOf(call), call.args.Text(1));
+    if (upper) {
+      call.result = values::ScriptValue::Integer(*upper);
+    }
+  });
+  registry_.RegisterBuiltin(u"SETCLEAR", [](builtins::BuiltinCall& call) {
+    EngineOf(call).store_.SetClear(VarsOf(call), call.args.Text(1), call.args.Value(2));
+  });
+}
+
+}  // namespace vesk::engine

@@ -1,0 +1,51 @@
+// What a built-in sees of the engine during one call: the caller's frame, its variables,
+// the error path, the clock and the waits.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "builtins/builtin_context.h"
+#include "engine/frame.h"
+#include "values/expression_tree.h"
+
+namespace vesk::engine {
+
+class Interpreter;
+
+class CallContext final : public builtins::BuiltinContext {
+ public:
+  // site: the call being made, whose parsed arguments are reused; may be null.
+  CallContext(Interpreter& interpreter, Frame& frame, const values::CallSite* site)
+      : interpreter_(interpreter), frame_(frame), site_(site) {}
+
+  Frame& CallerFrame() { return frame_; }
+  Interpreter& Engine() { return interpreter_; }
+
+  std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) override;
+  void ReportError(std::u16string_view message) override;
+  bool Stopping() override;
+  const values::ValueOptions& Options() override;
+  std::optional<builtins::VariableShape> FindVariable(std::u16string_view name) override;
+  std::optional<std::size_t> HashTableSize(std::u16string_view name) override;
+  bool Assign(std::u16string_view target, values::ScriptValue value) override;
+  void MarkByteStringConcatenation() override;
+  void SetTimeStamp(const platform::LocalTime& stamp) override;
+  std::optional<values::ScriptValue> RunScriptText(builtins::ScriptTextForm form,
+                                                   std::u16string_view text) override;
+  platform::Clock& Clock() override;
+  void Wait(int milliseconds) override;
+  void PumpMessages() override;
+  bool Paused() override;
+  void RunOnMainThread(const std::function<void()>& work) override;
+
+ private:
+  Interpreter& interpreter_;
+  Frame& frame_;
+  const values::CallSite* site_;
+  std::size_t nextArgument_ = 0;
+};
+
+}  // namespace vesk::engine

@@ -1,0 +1,582 @@
+// Calls: name resolution (user function, built-in, COM member, DLL function), the call
+// statement, and user functions with their frames, parameters and results.
+#include <algorithm>
+#include <string>
+
+#include "builtins/builtin_table.h"
+#include "engine/builtin_context.h"
+#include "engine/interpreter.h"
+#include "frontend/language.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::engine {
+namespace {
+
+using values::TrimBlanks;
+
+std::u16string_view ModuleOf(std::u16string_view qualified) {
+  const std::size_t dot = qualified.find(u'.');
+  return dot == std::u16string_view::npos ? std::u16string_view() : qualified.substr(0, dot);
+}
+
+// The text between the first "(" of a call and its closing ")".
+std::u16string_view ArgumentTextOf(std::u16string_view call) {
+  const std::size_t open = values::SearchPosition(u"(", call, false, 1, true);
+  if (open == 0) {
+    return {};
+  }
+  std::u16string_view inner = call.substr(open);
+  if (!inner.empty() && inner.back() == u')') {
+    inner.remove_suffix(1);
+  }
+  return inner;
+}
+
+// The offset and element count of the part of a declared array that the given leading
+// indexes select; nullopt when an index is out of bounds or there are too many.
+struct ArrayPart {
+  std::size_t offset = 0;
+  std::size_t count = 0;
+  std::vector<std::int32_t> bounds;  // of the remaining dimensions
+};
+
+std::optional<ArrayPart> PartOf(const values::Variable& variable,
+                                const std::vector<std::int32_t>& indexes) {
+  const std::vector<std::int32_t>& bounds = variable.Bounds();
+  if (indexes.size() > bounds.size()) {
+    return std::nullopt;
+  }
+  ArrayPart part;
+  part.bounds.assign(bounds.begin() + static_cast<std::ptrdiff_t>(indexes.size()), bounds.end());
+  part.count = values::Variable::ElementCount(part.bounds);
+  std::size_t stride = part.count;
+  for (std::size_t k = indexes.size(); k-- > 0;) {
+    if (indexes[k] < 0 || indexes[k] > bounds[k]) {
+      return std::nullopt;
+    }
+    part.offset += static_cast<std::size_t>(indexes[k]) * stride;
+    stride *= static_cast<std::size_t>(bounds[k]) + 1;
+  }
+  return part;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Functions and names
+
+const FunctionInfo& Interpreter::Function(int headerLine) {
+  std::unique_ptr<FunctionInfo>& slot = functions_.at(static_cast<std::size_t>(headerLine));
+  if (slot) {
+    return *slot;
+  }
+  auto info = std::make_unique<FunctionInfo>();
+  info->headerLine = headerLine;
+  const std::vector<std::u16string>& lines = script_.programLines;
+  int count = 0;
+  for (std::size_t line = static_cast<std::size_t>(headerLine) + 1;
+       line < lines.size() && lines[line] != kEndOfBody; ++line) {
+    ++count;
+  }
+  info->bodyCount = count;
+  for (std::size_t f = 0; f < script_.functions.Size(); ++f) {
+    if (script_.functions.EntryAt(f).headerLine == headerLine) {
+      info->name = script_.functions.NameAt(f);
+      info->kind = script_.functions.EntryAt(f).kind;
+      break;
+    }
+  }
+  // The parameter list: from the first "(" to the last ")" of the header.
+  const std::u16string_view header = lines.at(static_cast<std::size_t>(headerLine));
+  const std::size_t open = header.find(u'(');
+  const std::size_t close = header.rfind(u')');
+  if (open != std::u16string_view::npos && close != std::u16string_view::npos && close > open) {
+    std::u16string_view source = header.substr(open + 1, close - open - 1);
+    while (!TrimBlanks(source).empty()) {
+      std::u16string_view text =
+          TrimBlanks(values::TokenSplitter(source, u",", false, true, true, true));
+      FunctionInfo::Parameter parameter;
+      if (text.starts_with(u"VAR ")) {
+        parameter.byReference = true;
+        text = TrimBlanks(text.substr(4));
+      }
+      const std::size_t equals = text.find(u'=');
+      if (equals != std::u16string_view::npos && equals > 0) {
+        parameter.defaultValue = &Tree(TrimBlanks(text.substr(equals + 1)));
+        text = TrimBlanks(text.substr(0, equals));
+      }
+      const std::size_t bracket = text.find(u'[');
+      parameter.array = bracket != std::u16string_view::npos;
+      parameter.name = TrimBlanks(text.substr(0, bracket));
+      info->parameters.push_back(std::move(parameter));
+    }
+  }
+  slot = std::move(info);
+  return *slot;
+}
+
+std::optional<Interpreter::FunctionRef> Interpreter::LookupFunction(std::u16string_view name,
+                                                                   const values::EvalFrame& caller,
+                                                                   bool raw) {
+  if (noUserCalls_ > 0 || AbortFlag()) {
+    return std::nullopt;
+  }
+  const std::u16string upper = values::ToUpperText(TrimBlanks(name));
+  const auto found = [&](const std::u16string& qualified,
+                         std::u16string_view module) -> std::optional<FunctionRef> {
+    std::optional<FunctionEntry> entry = script_.functions.Find(qualified);
+    if (!entry) {
+      return std::nullopt;
+    }
+    return FunctionRef{&Function(entry->headerLine), std::u16string(module)};
+  };
+  const bool dotted = upper.find(u'.') != std::u16string::npos;
+  if (!raw && (!caller.moduleName.empty() || dotted)) {
+    std::optional<std::u16string> qualified;
+    if (!dotted) {
+      qualified = values::ToUpperText(caller.moduleName) + u"." + upper;
+    } else if (upper.starts_with(u'.')) {
+      if (caller.withTarget.IsString() && store_.IsModuleName(caller.withTarget.Text())) {
+        qualified = values::ToUpperText(caller.withTarget.Text()) + upper;
+      }
+    } else if (upper.starts_with(u"THIS.")) {
+      qualified = values::ToUpperText(caller.moduleName) + upper.substr(4);
+    } else if (upper.starts_with(u"GLOBAL.")) {
+      qualified = upper.substr(7);
+    } else {
+      qualified = upper;
+    }
+    if (qualified) {
+      if (auto ref = found(*qualified, ModuleOf(*qualified))) {
+        return ref;
+      }
+    }
+  }
+  return found(upper, {});
+}
+
+std::optional<std::u16string> Interpreter::FindDll(std::u16string_view name,
+                                                   const values::EvalFrame& caller) {
+  const std::u16string upper = values::ToUpperText(TrimBlanks(name));
+  const auto known = [&](const std::u16string& key) {
+    return dllDefinitions_.contains(key) || script_.dlls.Find(key).has_value();
+  };
+  if (!caller.moduleName.empty()) {
+    const std::u16string qualified = values::ToUpperText(caller.moduleName) + u"." + upper;
+    if (known(qualified)) {
+      return qualified;
+    }
+  }
+  if (known(upper)) {
+    return upper;
+  }
+  return std::nullopt;
+}
+
+// User function first (a user function named like a built-in takes its place), then a
+// built-in, then a member of a COM object, then a DEF_DLL function.
+ResolvedCall Interpreter::ResolveNow(std::u16string_view name, const values::EvalFrame& caller,
+                                     bool fileCall) {
+  ResolvedCall resolved;
+  resolved.callerModule = caller.moduleName;
+  if (std::optional<FunctionRef> ref = LookupFunction(name, caller, fileCall)) {
+    resolved.kind = ResolvedCall::Kind::kUser;
+    resolved.function = ref->function;
+    resolved.calleeModule = std::move(ref->module);
+    return resolved;
+  }
+  if (fileCall) {
+    return resolved;
+  }
+  if (std::optional<int> number = builtins::FindBuiltin(TrimBlanks(name))) {
+    resolved.kind = ResolvedCall::Kind::kBuiltin;
+    resolved.builtin = *number;
+    return resolved;
+  }
+  if (values::SearchPosition(u".", name, true, 1, true) != 0 && !IsModuleMemberText(name, caller)) {
+    resolved.kind = ResolvedCall::Kind::kCom;
+    return resolved;
+  }
+  if (std::optional<std::u16string> dll = FindDll(name, caller)) {
+    resolved.kind = ResolvedCall::Kind::kDll;
+    resolved.dllName = std::move(*dll);
+  }
+  return resolved;
+}
+
+// A site remembers what it resolved to, per calling module: the function table and the
+// built-ins do not change while a script runs. Names after "." depend on the WITH target of
+// the moment and are resolved every time, as are the sites of EVAL texts.
+const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& caller,
+                                         bool fileCall, std::unique_ptr<ResolvedCall>& owner) {
+  const values::EvalFrame& vars = *caller.vars;
+  const auto* head = static_cast<const ResolvedCall*>(site.Target());
+  for (const ResolvedCall* known = head; known != nullptr; known = known->next) {
+    if (known->callerModule == vars.moduleName) {
+      return *known;
+    }
+  }
+  owner = std::make_unique<ResolvedCall>(ResolveNow(site.Name(), vars, fileCall));
+  const bool cacheable =
+      !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
+  if (!cacheable) {
+    return *owner;
+  }
+  // engine lock: published once, read by every thread afterwards
+  owner->next = head;
+  const auto* adopted = static_cast<const ResolvedCall*>(cache_.Adopt(std::move(owner)));
+  site.SetTarget(adopted);
+  return *adopted;
+}
+
+// ---------------------------------------------------------------------------------------
+// Calling
+
+values::CallResult Interpreter::Call(const values::CallSite& site, values::EvalFrame& vars) {
+  return CallSiteNow(site, FrameOf(vars), false);
+}
+
+values::CallResult Interpreter::ReadMember(const values::CallSite& site, values::EvalFrame& vars) {
+  Frame& frame = FrameOf(vars);
+  NotAvailable(frame, u"COM", site.Text());
+  return {values::ScriptValue(), values::CallStatus::kReported};
+}
+
+void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text) {
+  std::u16string message;
+  if (what == u"COM") {
+    message = Text(u"COM オートメーションは使えません: ", u"COM automation is not available: ");
+  } else if (what == u"DLL") {
+    message = Text(u"DLL 関数は使えません: ", u"DLL functions are not available: ");
+  } else {
+    message = std::u16string(what) + Text(u" は使えません: ", u" is not available: ");
+  }
+  Report(frame, message + std::u16string(text), true);
+}
+
+values::ScriptValue Interpreter::CallBuiltin(int number, const values::CallSite& site,
+                                             Frame& caller) {
+  CallContext context(*this, caller, &site);
+  return dispatcher_.Call(number, ArgumentTextOf(site.Text()), context);
+}
+
+values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame& caller,
+                                            bool fileCall) {
+  std::unique_ptr<ResolvedCall> owner;
+  const ResolvedCall& target = Resolve(site, caller, fileCall, owner);
+  const std::uint32_t reportsBefore = caller.reportCount;
+  const auto failed = [&] {
+    return caller.reportCount != reportsBefore || caller.pendingUnwind || AbortFlag();
+  };
+  values::CallResult result;
+  switch (target.kind) {
+    case ResolvedCall::Kind::kBuiltin:
+      result.value = CallBuiltin(target.builtin, site, caller);
+      break;
+    case ResolvedCall::Kind::kUser: {
+      ScriptThread& thread = Thread();
+      const std::size_t base = thread.args.size();
+      struct Restore {
+        std::vector<Argument>& args;
+        std::size_t base;
+        ~Restore() { args.resize(base); }
+      } restore{thread.args, base};
+      const FunctionInfo& function = *target.function;
+      const std::vector<values::ArgumentText>& arguments = site.Arguments();
+      // Arguments are evaluated by the caller, left to right; arrays and hash tables go by
+      // name, and so do CALL arguments holding an escape.
+      for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (StopSeen() || AbortFlag()) {
+          return {values::ScriptValue(), values::CallStatus::kReported};
+        }
+        const values::ArgumentText& argument = arguments[i];
+        Argument bound{argument.text, {}};
+        const bool byName = !fileCall && i < function.parameters.size() &&
+                            function.parameters[i].array;
+        if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
+          bound.value = values::ScriptValue::String(std::u16string(argument.text));
+        } else if (!byName) {
+          values::EvalResult value = evaluator_.Evaluate(*argument.tree, *caller.vars);
+          if (value.error) {
+            return {values::ScriptValue(), values::CallStatus::kReported};
+          }
+          bound.value = std::move(value.value);
+        }
+        thread.args.push_back(std::move(bound));
+      }
+      CallFlags flags;
+      flags.paramStr = fileCall;
+      flags.fileCall = fileCall;
+      result.value = CallUserFunction(function, target.calleeModule, caller, base,
+                                      arguments.size(), flags);
+      break;
+    }
+    case ResolvedCall::Kind::kCom:
+      NotAvailable(caller, u"COM", site.Text());
+      break;
+    case ResolvedCall::Kind::kDll:
+      NotAvailable(caller, u"DLL", target.dllName);
+      break;
+    case ResolvedCall::Kind::kMissing:
+      Report(caller, u"SyntaxError-25:", true);
+      break;
+  }
+  if (failed()) {
+    result.status = values::CallStatus::kReported;
+  }
+  return result;
+}
+
+void Interpreter::CallStatement(Frame& frame, const LineRecord& record, bool fileCall) {
+  CallSiteNow(*record.call, frame, fileCall);
+}
+
+values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
+                                                  std::u16string_view module, Frame& caller,
+                                                  std::size_t argBase, std::size_t argCount,
+                                                  CallFlags flags) {
+  // An unhandled error stays fatal: nothing runs once it has been shown.
+  if (AbortFlag()) {
+    return {};
+  }
+  ScriptThread& thread = Thread();
+  char stackMark = 0;
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&stackMark);
+  // The stack grows down on every platform we build for; the distance from where the run
+  // started is what the nested calls use.
+  const std::uintptr_t used = thread.stackBase > here ? thread.stackBase - here : 0;
+  if (thread.depth >= kMaxCallDepth || used > stackBudget_) {
+    Report(caller,
+           Text(u"関数の呼び出しが深すぎます (再帰の上限 ", u"Function calls nested too deeply (limit ") +
+               values::Utf8ToUtf16(std::to_string(kMaxCallDepth)) + u"): " + function.name,
+           false);
+    return {};
+  }
+  values::EvalFrame& vars = flags.globalFrame ? store_.GlobalFrame() : AcquireFrame(thread.depth);
+  Frame frame;
+  frame.vars = &vars;
+  frame.headerLine = function.headerLine;
+  frame.bodyCount = function.bodyCount;
+  frame.activeExceptCount = caller.activeExceptCount;
+  frame.caller = &caller;
+  if (!flags.globalFrame) {
+    vars.moduleName = module;
+  }
+  vars.currentLine = 0;
+  vars.exitFlag = false;
+
+  struct Enter {
+    Interpreter& self;
+    ScriptThread& thread;
+    Frame* previous;
+    values::EvalFrame& vars;
+    bool pooled;
+    ~Enter() {
+      thread.current = previous;
+      --thread.depth;
+      if (pooled) {
+        self.ReleaseFrame(vars);
+      }
+    }
+  } enter{*this, thread, thread.current, vars, !flags.globalFrame};
+  thread.current = &frame;
+  ++thread.depth;
+
+  std::optional<std::uint32_t> resultSlot;
+  if (function.kind == FunctionKind::Function) {
+    store_.DeclareVariable(vars, u"RESULT", {});
+    resultSlot = vars.variables.FindKey(u"RESULT");
+  }
+  if (flags.paramStr) {
+    values::Variable& param =
+        store_.DeclareVariable(vars, u"PARAM_STR", {static_cast<std::int32_t>(argCount) - 1});
+    for (std::size_t i = 0; i < argCount; ++i) {
+      param.MutableAt(i) = std::move(thread.args[argBase + i].value);
+    }
+  } else if (!BindParameters(function, frame, caller, argBase, argCount)) {
+    return {};
+  }
+
+  RunBody(frame);
+
+  values::ScriptValue result;
+  if (resultSlot) {
+    result = std::move(vars.variables.At(*resultSlot).MutableAt(0));
+  }
+  if (!flags.paramStr && !AbortFlag()) {
+    WriteBack(function, frame, caller, argBase, argCount);
+  }
+  // An error the callee left to an EXCEPT of a caller is raised again here.
+  if (frame.handlerError && caller.activeExceptCount > 0 && !AbortFlag()) {
+    const std::u16string message = vars.tryMessage;
+    Report(caller, message, true);
+  }
+  return result;
+}
+
+bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Frame& caller,
+                                 std::size_t argBase, std::size_t argCount) {
+  values::EvalFrame& vars = *callee.vars;
+  const auto fail = [&] {
+    Report(caller,
+           u"SyntaxError:" + script_.programLines.at(static_cast<std::size_t>(function.headerLine)),
+           true);
+    return false;
+  };
+  for (std::size_t l = 0; l < function.parameters.size(); ++l) {
+    const FunctionInfo::Parameter& parameter = function.parameters[l];
+    const std::u16string_view text = l < argCount ? Thread().args[argBase + l].text : u"";
+    if (parameter.byReference && l < argCount) {
+      const std::u16string_view name = TrimBlanks(text);
+      if (store_.FindConstant(name) != nullptr || store_.FindTextConstant(name) != nullptr) {
+        Report(caller, Text(u"変数には値を代入できません", u"Value cannot be substituted"), false);
+        return false;
+      }
+    }
+    if (parameter.array) {
+      if (l >= argCount) {
+        return fail();
+      }
+      if (!BindArray(parameter, text, callee, caller)) {
+        return false;
+      }
+      continue;
+    }
+    values::ScriptValue value;
+    if (l < argCount) {
+      value = std::move(Thread().args[argBase + l].value);
+    } else if (parameter.defaultValue != nullptr) {
+      // Earlier parameters are declared already and may be used.
+      values::EvalResult evaluated = evaluator_.Evaluate(*parameter.defaultValue, vars);
+      if (evaluated.error) {
+        return fail();
+      }
+      value = std::move(evaluated.value);
+    } else {
+      return fail();
+    }
+    store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = std::move(value);
+  }
+  return true;
+}
+
+// An array or hash table parameter receives a copy of what the argument names: a hash table
+// of the caller, else a global one, else an array (or the part of it that the indexes in
+// the argument select).
+bool Interpreter::BindArray(const FunctionInfo::Parameter& parameter, std::u16string_view argument,
+                            Frame& callee, Frame& caller) {
+  values::EvalFrame& vars = *callee.vars;
+  const std::u16string_view text = TrimBlanks(argument);
+  if (text.find(u'[') == std::u16string_view::npos) {
+    if (values::TSZHash* table = store_.FindHashTable(*caller.vars, text)) {
+      vars.hashTables.Declare(parameter.name, table->Options()) = *table;
+      return true;
+    }
+  }
+  const values::IndexSuffix suffix = values::SplitIndexSuffix(text);
+  const values::Variable* source = store_.FindVariable(*caller.vars, suffix.base);
+  if (source == nullptr) {
+    const std::u16string name(suffix.base);
+    Report(caller, Text(u"変数: " + name + u" が定義されていません", u"It isn't defined: " + name),
+           true);
+    return false;
+  }
+  if (!source->IsArray()) {
+    store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = source->At(0);
+    return true;
+  }
+  std::vector<std::int32_t> indexes;
+  for (const std::u16string_view index : suffix.indexes) {
+    values::EvalResult value = evaluator_.Evaluate(index, *caller.vars);
+    if (value.error) {
+      return false;
+    }
+    indexes.push_back(values::IndexToInteger(value.value).value_or(-1));
+  }
+  // The caller's evaluation may have added variables: look the source up again.
+  source = store_.FindVariable(*caller.vars, suffix.base);
+  const std::optional<ArrayPart> part = PartOf(*source, indexes);
+  if (!part) {
+    const std::u16string name(suffix.base);
+    Report(caller,
+           Text(u"変数: " + name + u" 配列をオーバーしてます", u"It exceeded arrangement: " + name),
+           true);
+    return false;
+  }
+  const std::vector<values::ScriptValue> elements(
+      source->Elements().begin() + static_cast<std::ptrdiff_t>(part->offset),
+      source->Elements().begin() + static_cast<std::ptrdiff_t>(part->offset + part->count));
+  values::Variable& copy = store_.DeclareVariable(vars, parameter.name, part->bounds);
+  copy.MutableElements() = elements;
+  return true;
+}
+
+// VAR parameters give their final values back to what the arguments named.
+void Interpreter::WriteBack(const FunctionInfo& function, Frame& callee, Frame& caller,
+                            std::size_t argBase, std::size_t argCount) {
+  values::EvalFrame& vars = *callee.vars;
+  for (std::size_t l = 0; l < function.parameters.size() && l < argCount; ++l) {
+    const FunctionInfo::Parameter& parameter = function.parameters[l];
+    if (!parameter.byReference) {
+      continue;
+    }
+    const std::u16string_view text = TrimBlanks(Thread().args[argBase + l].text);
+    if (!parameter.array) {
+      values::Variable* own = vars.variables.Find(parameter.name)
+                                  ? &vars.variables.At(*vars.variables.Find(parameter.name))
+                                  : nullptr;
+      if (own != nullptr && own->Size() > 0) {
+        evaluator_.Assign(cache_.Name(text), own->At(0), *caller.vars);
+      }
+      continue;
+    }
+    if (values::TSZHash* own = vars.hashTables.Find(parameter.name)) {
+      if (values::TSZHash* target = store_.FindHashTable(*caller.vars, text)) {
+        *target = *own;
+      }
+      continue;
+    }
+    const std::optional<std::uint32_t> slot = vars.variables.Find(parameter.name);
+    const values::IndexSuffix suffix = values::SplitIndexSuffix(text);
+    values::Variable* target = store_.FindVariable(*caller.vars, suffix.base);
+    if (!slot || target == nullptr) {
+      continue;
+    }
+    const values::Variable& own = vars.variables.At(*slot);
+    if (!target->IsArray()) {
+      target->MutableAt(0) = own.At(0);
+      continue;
+    }
+    if (suffix.indexes.empty()) {
+      // A whole array takes the callee's size and bounds.
+      target->SetBounds(own.IsArray() ? own.Bounds() : std::vector<std::int32_t>{});
+      target->MutableElements() = own.Elements();
+      continue;
+    }
+    std::vector<std::int32_t> indexes;
+    for (const std::u16string_view index : suffix.indexes) {
+      values::EvalResult value = evaluator_.Evaluate(index, *caller.vars);
+      if (value.error) {
+        return;
+      }
+      indexes.push_back(values::IndexToInteger(value.value).value_or(-1));
+    }
+    target = store_.FindVariable(*caller.vars, suffix.base);
+    const std::optional<ArrayPart> part = PartOf(*target, indexes);
+    if (!part) {
+      continue;
+    }
+    if (own.Size() != part->count) {
+      Report(caller,
+             Text(u"多次元配列の引数をサイズ変更して返す事はできません",
+                  u"Size cannot change by argument of multidimensional array"),
+             false);
+      return;
+    }
+    std::copy(own.Elements().begin(), own.Elements().end(),
+              target->MutableElements().begin() + static_cast<std::ptrdiff_t>(part->offset));
+  }
+}
+
+}  // namespace vesk::engine

@@ -1,0 +1,578 @@
+// Blocks: single-line IF, IFB, SELECT, FOR, WHILE, REPEAT; TRY with its unwinding on
+// errors, EXIT, BREAK, CONTINUE and stop requests.
+#include <exception>
+#include <string>
+
+#include "engine/interpreter.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::engine {
+namespace {
+
+// A CASE value or selector as SELECT compares them: texts in upper case unless SAMESTR, a
+// null object as a sentinel text that matches CASE NOTHING.
+values::ScriptValue SelectForm(values::ScriptValue value, bool sameStr) {
+  if (value.IsString() || value.IsByteString()) {
+    std::u16string text = values::ToText(value).value_or(std::u16string());
+    return values::ScriptValue::String(sameStr ? std::move(text) : values::ToUpperText(text));
+  }
+  if (value.IsNothing()) {
+    return values::ScriptValue::String(u"\u0001__NOTHING__");
+  }
+  return value;
+}
+
+bool IsTextValue(const values::ScriptValue& value) {
+  return value.IsString() || value.IsByteString();
+}
+
+// The plain variant equality that SELECT uses: nullopt when the values cannot be compared
+// (a text that is no number against a number, objects, arrays).
+std::optional<bool> VariantEqual(const values::ScriptValue& a, const values::ScriptValue& b) {
+  using values::ValueKind;
+  const bool aNull = a.Kind() == ValueKind::kNull;
+  const bool bNull = b.Kind() == ValueKind::kNull;
+  if (aNull || bNull) {
+    return aNull && bNull;
+  }
+  if (a.IsArray() || b.IsArray() || a.IsObject() || b.IsObject()) {
+    return std::nullopt;
+  }
+  if (a.IsEmpty() && b.IsEmpty()) {
+    return true;
+  }
+  if (IsTextValue(a) && IsTextValue(b)) {
+    return values::ToText(a) == values::ToText(b);
+  }
+  if ((a.IsEmpty() && IsTextValue(b)) || (b.IsEmpty() && IsTextValue(a))) {
+    return values::ToText(a).value_or(u"").empty() && values::ToText(b).value_or(u"").empty();
+  }
+  const std::optional<double> x = values::ToReal(a);
+  const std::optional<double> y = values::ToReal(b);
+  if (!x || !y) {
+    return std::nullopt;
+  }
+  return *x == *y;
+}
+
+std::u16string ExceptionText(const std::exception& error) {
+  return values::Utf8ToUtf16(error.what());
+}
+
+}  // namespace
+
+// A condition is compared with the integer 0: empty is false, null is true, numbers and
+// numeric texts are true when they are not 0; anything else cannot be compared.
+std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptValue& value,
+                                           std::u16string_view prefix) {
+  using values::ValueKind;
+  switch (value.Kind()) {
+    case ValueKind::kEmpty:
+      return false;
+    case ValueKind::kNull:
+      return true;
+    case ValueKind::kReal:
+      return value.RealPayload() != 0;
+    case ValueKind::kString:
+    case ValueKind::kByteString:
+      if (values::IsNumericValue(value)) {
+        return values::ToReal(value).value_or(0) != 0;
+      }
+      break;
+    default:
+      if (value.IsNumber()) {
+        return values::ToReal(value).value_or(0) != 0;
+      }
+      break;
+  }
+  const std::u16string shown = values::ToText(value).value_or(u"");
+  Report(frame,
+         std::u16string(prefix) + Text(u"条件を 0 と比較できません: ",
+                                       u"The condition cannot be compared with 0: ") +
+             shown,
+         false);
+  return std::nullopt;
+}
+
+void Interpreter::RunLinesBefore(Frame& frame, int end) {
+  while (frame.Line() < end && MayGoOn(frame)) {
+    StepLine(frame);
+  }
+}
+
+void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
+  try {
+    const int line = frame.Line();
+    std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+    if (!value) {
+      return;
+    }
+    const std::optional<bool> truth = Condition(frame, *value, u"IF:");
+    if (!truth) {
+      return;
+    }
+    if (*truth) {
+      ExecuteStatement(frame, *record.thenPart);
+    } else if (frame.Line() == line) {
+      ExecuteStatement(frame, *record.elsePart);
+    }
+  } catch (const std::exception& error) {
+    Report(frame, u"IF:" + ExceptionText(error), false);
+  }
+}
+
+void Interpreter::IfBlock(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int elseIf = record.fields[0] > 0 ? start + record.fields[0] : -1;
+  const int otherwise = record.fields[1] > 0 ? start + record.fields[1] : -1;
+  const int end = start + record.fields[2];
+  try {
+    std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+    std::optional<bool> truth;
+    if (value) {
+      truth = Condition(frame, *value, u"IFB-ENDIF:");
+    }
+    if (!truth) {
+      frame.Line() = end;
+      return;
+    }
+    if (*truth) {
+      int stop = end;
+      if (otherwise >= 0) {
+        stop = std::min(stop, otherwise);
+      }
+      if (elseIf >= 0) {
+        stop = std::min(stop, elseIf);
+      }
+      frame.Line() = start + 1;
+      RunLinesBefore(frame, stop);
+    } else {
+      frame.Line() = elseIf >= 0 ? elseIf : otherwise >= 0 ? otherwise + 1 : end;
+      RunLinesBefore(frame, end);
+    }
+    frame.Line() = std::max(frame.Line() - 1, end);
+  } catch (const std::exception& error) {
+    Report(frame, u"IFB-ENDIF:" + ExceptionText(error), false);
+  }
+}
+
+void Interpreter::Select(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int selend = start + record.selendOffset;
+  const int defaultLine = record.defaultOffset > 0 ? start + record.defaultOffset : -1;
+  std::vector<values::ScriptValue>& stack = Thread().values;
+  const std::size_t base = stack.size();
+  struct Restore {
+    std::vector<values::ScriptValue>& stack;
+    std::size_t base;
+    ~Restore() { stack.resize(base); }
+  } restore{stack, base};
+  try {
+    const bool sameStr = store_.Rules().values.sameStr;
+    std::optional<values::ScriptValue> selector = EvaluateValue(frame, *record.expression);
+    if (!selector) {
+      frame.Line() = selend;
+      return;
+    }
+    const values::ScriptValue wanted = SelectForm(std::move(*selector), sameStr);
+    // Every CASE value is evaluated before any comparison.
+    for (const CaseField& field : record.cases) {
+      std::optional<values::ScriptValue> value = EvaluateValue(frame, *field.value);
+      if (frame.Line() != start) {
+        return;
+      }
+      if (!value) {
+        frame.Line() = selend;
+        return;
+      }
+      stack.push_back(std::move(*value));
+    }
+    int target = defaultLine >= 0 ? defaultLine : selend;
+    for (std::size_t k = 0; k < record.cases.size(); ++k) {
+      const values::ScriptValue candidate = SelectForm(stack[base + k], sameStr);
+      if (VariantEqual(wanted, candidate).value_or(false)) {
+        target = start + record.cases[k].offset;
+        break;
+      }
+    }
+    frame.Line() = target + 1;
+    // A CASE body ends at the next CASE or DEFAULT line.
+    while (frame.Line() < selend && frame.Line() != defaultLine && MayGoOn(frame)) {
+      bool atCase = false;
+      for (const CaseField& field : record.cases) {
+        atCase = atCase || frame.Line() == start + field.offset;
+      }
+      if (atCase) {
+        frame.Line() = selend;
+        break;
+      }
+      StepLine(frame);
+    }
+    frame.Line() = std::max(frame.Line() - 1, selend);
+  } catch (const std::exception& error) {
+    Report(frame, u"SELECT-SELEND:" + ExceptionText(error), false);
+  }
+}
+
+void Interpreter::For(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int next = start + record.fields[0];
+  const values::NameNode& name = *record.target;
+  const bool plain = name.indexes.empty() && name.dots == 0;
+  std::vector<values::ScriptValue> indexes;
+
+  // The loop variable: located once per access through the name memo of the frame; an
+  // indexed or dotted variable goes the general way.
+  const auto write = [&](double value) {
+    if (plain) {
+      values::Variable* variable = store_.FindVariable(*frame.vars, name.ref);
+      if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
+        variable->MutableAt(0) = values::ScriptValue::Real(value);
+        return true;
+      }
+    }
+    return evaluator_.Assign(name, values::ScriptValue::Real(value), *frame.vars);
+  };
+  const auto read = [&]() -> std::optional<double> {
+    values::ValueRef ref;
+    if (plain) {
+      values::Variable* variable = store_.FindVariable(*frame.vars, name.ref);
+      if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
+        ref.Borrow(variable->At(0));
+      } else if (!store_.Read(*frame.vars, name.ref, {}, ref)) {
+        return std::nullopt;
+      }
+    } else if (!evaluator_.EvaluateIndexes(name, *frame.vars, values::EvalMode::kRun, indexes) ||
+               !store_.Read(*frame.vars, name.ref, indexes, ref)) {
+      return std::nullopt;
+    }
+    if (ref.IsReal()) {
+      return ref.Real();
+    }
+    std::optional<double> real = values::ToReal(ref.Get());
+    if (!real) {
+      Report(frame,
+             u"FOR-NEXT:" + Text(u"ループ変数が数値ではありません: ",
+                                 u"The loop variable holds no number: ") +
+                 values::ToText(ref.Get()).value_or(u""),
+             false);
+    }
+    return real;
+  };
+
+  try {
+    const std::u16string notNumeric =
+        Text(u"数値以外の値が指定された", u"Values other than numerical value were specified");
+    std::optional<values::ScriptValue> first = EvaluateValue(frame, *record.expression);
+    if (!first) {
+      frame.Line() = next;
+      return;
+    }
+    std::optional<double> from = values::ToReal(*first);
+    if (!from) {
+      Report(frame, notNumeric, false);
+      frame.Line() = next;
+      return;
+    }
+    if (!write(*from)) {
+      frame.Line() = next;
+      return;
+    }
+    std::optional<values::ScriptValue> last = EvaluateValue(frame, *record.limit);
+    std::optional<values::ScriptValue> stepValue;
+    if (last) {
+      stepValue = EvaluateValue(frame, *record.step);
+    }
+    if (!last || !stepValue) {
+      frame.Line() = next;
+      return;
+    }
+    const std::optional<double> to = values::ToReal(*last);
+    const std::optional<double> step = values::ToReal(*stepValue);
+    if (!to || !step) {
+      Report(frame, notNumeric, false);
+      frame.Line() = next;
+      return;
+    }
+    if (*step == 0) {
+      Report(frame, Text(u"STEP値がゼロである", u"STEP value is a zero"), true);
+      frame.Line() = next;
+      return;
+    }
+    double current = *from;
+    for (;;) {
+      if (frame.Line() == start) {
+        std::optional<double> value = read();
+        if (!value) {
+          break;
+        }
+        current = *value;
+        if (*step > 0 ? current > *to : current < *to) {
+          break;
+        }
+        ++frame.Line();
+      }
+      if (frame.breakCount > 0 || frame.Exit() || frame.pendingUnwind || AbortFlag()) {
+        break;
+      }
+      if (frame.Line() != next && frame.continueCount == 0) {
+        StepLine(frame);
+        if (frame.Line() > next) {
+          break;
+        }
+        continue;
+      }
+      if (frame.continueCount > 0 && --frame.continueCount > 0) {
+        break;
+      }
+      frame.Line() = start;
+      if (!write(current + *step)) {
+        break;
+      }
+      Tick();
+      if (StopSeen()) {
+        OnStop(frame);
+        break;
+      }
+    }
+    frame.Line() = std::max(frame.Line() - 1, next);
+    if (frame.breakCount > 0) {
+      --frame.breakCount;
+    }
+  } catch (const std::exception& error) {
+    Report(frame, u"FOR-NEXT:" + ExceptionText(error), false);
+  }
+}
+
+void Interpreter::While(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int wend = start + record.fields[0];
+  try {
+    for (;;) {
+      if (frame.Line() == start) {
+        std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+        if (!value) {
+          break;
+        }
+        const std::optional<bool> truth = Condition(frame, *value, u"WHILE-WEND:");
+        if (!truth || !*truth) {
+          break;
+        }
+        ++frame.Line();
+      }
+      if (frame.breakCount > 0 || frame.Exit() || frame.pendingUnwind || AbortFlag()) {
+        break;
+      }
+      if (frame.Line() != wend && frame.continueCount == 0) {
+        StepLine(frame);
+        if (frame.Line() > wend) {
+          break;
+        }
+        continue;
+      }
+      if (frame.continueCount > 0 && --frame.continueCount > 0) {
+        break;
+      }
+      frame.Line() = start;
+      Tick();
+      if (StopSeen()) {
+        OnStop(frame);
+        break;
+      }
+    }
+    frame.Line() = std::max(frame.Line() - 1, wend);
+    if (frame.breakCount > 0) {
+      --frame.breakCount;
+    }
+  } catch (const std::exception& error) {
+    Report(frame, u"WHILE-WEND:" + ExceptionText(error), false);
+  }
+}
+
+void Interpreter::Repeat(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int until = start + record.fields[0];
+  try {
+    frame.Line() = start + 1;
+    for (;;) {
+      if (frame.Line() == until) {
+        std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+        if (!value) {
+          break;
+        }
+        const std::optional<bool> truth = Condition(frame, *value, u"REPEAT-UNTIL:");
+        if (!truth || *truth) {
+          break;
+        }
+        frame.Line() = start + 1;
+        Tick();
+        if (StopSeen()) {
+          OnStop(frame);
+          break;
+        }
+        if (frame.Line() == until) {
+          continue;  // an empty body: only the condition runs
+        }
+      }
+      StepLine(frame);
+      if (frame.Line() > until || frame.breakCount > 0 || frame.Exit() || frame.pendingUnwind ||
+          AbortFlag()) {
+        break;
+      }
+      if (frame.continueCount == 0) {
+        continue;
+      }
+      if (--frame.continueCount > 0) {
+        break;
+      }
+      frame.Line() = start + 1;
+    }
+    frame.Line() = std::max(frame.Line() - 1, until);
+    if (frame.breakCount > 0) {
+      --frame.breakCount;
+    }
+  } catch (const std::exception& error) {
+    Report(frame, u"REPEAT-UNTIL:" + ExceptionText(error), false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// TRY
+
+void Interpreter::TryMarker(Frame& frame, const LineRecord& record) {
+  if (record.op == LineOp::kTry) {
+    TryEntry entry;
+    entry.tryLine = frame.Line();
+    entry.except = record.fields[0] == 1;
+    entry.handlerOffset = record.fields[1];
+    entry.handlerLength = record.fields[2];
+    frame.tryStack.push_back(entry);
+    frame.vars->tryMessage.clear();
+    frame.handlerError = false;
+    if (entry.except) {
+      ++frame.activeExceptCount;
+    }
+    return;
+  }
+  const bool finallyLine = record.op == LineOp::kFinally;
+  if (frame.tryStack.empty()) {
+    Report(frame, finallyLine ? u"SyntaxError-27:" : u"SyntaxError-28:", false);
+    return;
+  }
+  const TryEntry entry = frame.tryStack.back();
+  frame.tryStack.pop_back();
+  if (finallyLine) {
+    // The FINALLY block follows and runs once in normal flow.
+    if (entry.except) {
+      Report(frame, u"SyntaxError-27:", false);
+    }
+    return;
+  }
+  if (!entry.except) {
+    Report(frame, u"SyntaxError-28:", false);
+    return;
+  }
+  // EXCEPT reached in normal flow: the handler is skipped.
+  frame.Line() += entry.handlerLength;
+  if (frame.activeExceptCount > 0) {
+    --frame.activeExceptCount;
+  }
+}
+
+// While a FINALLY block runs under OPTION OPTFINALLY, the stop requests that were already
+// there are not seen; one raised meanwhile is.
+class FinallyShield {
+ public:
+  FinallyShield(ScriptThread& thread, const std::atomic<int>& stop, bool on)
+      : thread_(thread), on_(on), savedMask_(thread.maskedStop) {
+    if (on_) {
+      thread_.maskedStop = stop.load();
+      ++thread_.shield;
+    }
+  }
+  ~FinallyShield() {
+    if (on_) {
+      --thread_.shield;
+      thread_.maskedStop = savedMask_;
+    }
+  }
+  FinallyShield(const FinallyShield&) = delete;
+  FinallyShield& operator=(const FinallyShield&) = delete;
+
+ private:
+  ScriptThread& thread_;
+  bool on_;
+  int savedMask_;
+};
+
+void Interpreter::RunFinallyBlocks(Frame& frame) {
+  FinallyShield shield(Thread(), stop_, script_.options.optFinally);
+  while (!frame.tryStack.empty() && !AbortFlag()) {
+    const TryEntry entry = frame.tryStack.back();
+    frame.tryStack.pop_back();
+    if (entry.except) {
+      if (frame.activeExceptCount > 0) {
+        --frame.activeExceptCount;
+      }
+      continue;
+    }
+    frame.Line() = entry.HandlerLine() + 1;
+    RunLinesBefore(frame, entry.EndTryLine());
+  }
+}
+
+// BREAK and CONTINUE leave a TRY ... FINALLY that lies inside their loop: its FINALLY block
+// runs first. A TRY that encloses the loop stays.
+void Interpreter::FinallyBeforeLoopJump(Frame& frame) {
+  if (frame.tryStack.empty() || frame.loopStack.empty()) {
+    return;
+  }
+  const TryEntry entry = frame.tryStack.back();
+  if (entry.tryLine <= frame.loopStack.back() || entry.except) {
+    return;
+  }
+  frame.tryStack.pop_back();
+  FinallyShield shield(Thread(), stop_, script_.options.optFinally);
+  frame.Line() = entry.HandlerLine() + 1;
+  RunLinesBefore(frame, entry.EndTryLine());
+}
+
+// A catchable error in this frame: the handler blocks of the open TRY blocks run, innermost
+// first. FINALLY blocks let the error go on; an EXCEPT block handles it, and the step that
+// failed then continues after the ENDTRY.
+bool Interpreter::UnwindOnError(Frame& frame) {
+  const int failedLine = frame.Line();
+  const std::u16string message = frame.vars->tryMessage;
+  while (!frame.tryStack.empty()) {
+    const TryEntry entry = frame.tryStack.back();
+    frame.tryStack.pop_back();
+    if (entry.except && frame.activeExceptCount > 0) {
+      --frame.activeExceptCount;
+    }
+    frame.handlerError = false;
+    frame.vars->tryMessage = message;
+    frame.Line() = entry.HandlerLine() + 1;
+    const int end = entry.EndTryLine();
+    bool interrupted = false;
+    while (frame.Line() < end) {
+      StepLine(frame);
+      if ((entry.except && frame.handlerError) || frame.Exit() || frame.breakCount > 0 ||
+          frame.continueCount > 0 || AbortFlag()) {
+        interrupted = true;
+        break;
+      }
+    }
+    if (interrupted) {
+      return true;
+    }
+    if (entry.except) {
+      --frame.Line();
+      return true;
+    }
+  }
+  frame.Line() = failedLine;
+  return false;
+}
+
+}  // namespace vesk::engine

@@ -1,0 +1,102 @@
+// Script errors: the one report path with its TRY handling, and what the user sees.
+#include <string>
+
+#include "engine/interpreter.h"
+#include "frontend/language.h"
+
+namespace vesk::engine {
+
+void Interpreter::ReportError(values::EvalFrame& vars, std::u16string_view message) {
+  Report(FrameOf(vars), message, true);
+}
+
+// The message becomes the frame's error message (TRY_ERRMSG). A catchable error waits for
+// the frame's TRY blocks, which run once the failing statement has finished; with no TRY
+// here but an EXCEPT in a caller, the frame is left and the caller raises the error again.
+// Anything else is shown, and the run ends.
+void Interpreter::Report(Frame& frame, std::u16string_view message, bool catchable, bool force) {
+  if (checkHooks_ != nullptr && checkFrame_ != nullptr) {
+    // The check pass: every error is static and stops the check.
+    ReportError(checkFrame_->Where(), message, false);
+    return;
+  }
+  if (capture_) {
+    if (!captured_) {
+      captured_ = std::u16string(message);
+    }
+    ++frame.reportCount;
+    return;
+  }
+  if ((AbortFlag() && !force) || StopSeen()) {
+    return;
+  }
+  ++frame.reportCount;
+  if (catchable && frame.pendingUnwind) {
+    return;  // the first error of the statement is the one handled
+  }
+  frame.vars->tryMessage = message;
+  if (catchable) {
+    if (!frame.tryStack.empty()) {
+      frame.pendingUnwind = true;
+      frame.pendingLine = frame.Line();
+      return;
+    }
+    if (frame.activeExceptCount > 0) {
+      frame.handlerError = true;
+      frame.Exit() = true;
+      return;
+    }
+  }
+  Show(&frame, message);
+}
+
+void Interpreter::ProcessPendingUnwind(Frame& frame) {
+  frame.pendingUnwind = false;
+  const std::u16string message = frame.vars->tryMessage;
+  frame.Line() = frame.pendingLine;
+  if (UnwindOnError(frame) || AbortFlag()) {
+    return;
+  }
+  if (frame.activeExceptCount > 0) {
+    frame.handlerError = true;
+    RunFinallyBlocks(frame);
+    frame.Exit() = true;
+    return;
+  }
+  Show(&frame, message);
+}
+
+void Interpreter::Show(const Frame* frame, std::u16string_view message) {
+  std::optional<FrameLines> where;
+  if (frame != nullptr && frame->HasLines()) {
+    where = frame->Where();
+  }
+  ReportError(where, message, true);
+}
+
+// Shows the error with its place, writes it to the log file and ends the run.
+void Interpreter::ReportError(std::optional<FrameLines> where, std::u16string_view message,
+                              bool force) {
+  if ((AbortFlag() && !force) || StopSeen()) {
+    return;
+  }
+  ErrorPlace place{where, currentLineText_, embeddedScript_};
+  const std::u16string composed = ComposeScriptErrorText(message, script_, place);
+  log_.AppendLogFile(composed);
+  log_.FlushLogFile();
+  // engine lock: a worker shows the box through the main thread
+  host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
+  abort_.store(true);
+}
+
+void Interpreter::ReportCompileError(std::u16string_view message,
+                                     std::u16string_view currentLineText) {
+  currentLineText_ = currentLineText;
+  ReportError(std::nullopt, message, false);
+}
+
+void Interpreter::ShowPlain(std::u16string_view message) {
+  host_.dialogs.ShowMessage(message, u"VESK");
+}
+
+}  // namespace vesk::engine

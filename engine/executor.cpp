@@ -1,0 +1,404 @@
+// The step that runs one body line, and the plain statements.
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/interpreter.h"
+#include "frontend/line_normaliser.h"
+#include "values/declarations.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::engine {
+namespace {
+
+// Longest escape form ("<#_DBL>") minus one: an escape that spans the place where two texts
+// were joined starts at most this far before it.
+constexpr std::size_t kEscapeReach = 6;
+
+// What PRINT shows for a value; nullopt for values without a text form (arrays).
+std::optional<std::u16string> PrintText(const values::ScriptValue& value) {
+  switch (value.Kind()) {
+    case values::ValueKind::kEmpty:
+      return std::u16string();
+    case values::ValueKind::kObject: {
+      const auto& object = value.ObjectRef();
+      if (!object) {
+        return std::u16string(u"NOTHING");
+      }
+      return values::Utf8ToUtf16(std::to_string(reinterpret_cast<std::uintptr_t>(object.get())));
+    }
+    case values::ValueKind::kNull:
+      return std::u16string(u"NULL");
+    case values::ValueKind::kError:
+      return std::u16string(u"ERROR");
+    default:
+      return values::ToText(value);
+  }
+}
+
+}  // namespace
+
+// The body of a call: its lines from the current one to FEND.
+void Interpreter::RunBody(Frame& frame) {
+  while (frame.Line() < frame.bodyCount) {
+    if (StopSeen() && !(script_.options.optFinally && !frame.tryStack.empty())) {
+      break;
+    }
+    StepLine(frame);
+    if (frame.Exit() || AbortFlag()) {
+      break;
+    }
+  }
+}
+
+// Runs the line at the frame's current line and moves past it. Block handlers leave the
+// current line on their block's last line, so the advance continues after the block.
+void Interpreter::StepLine(Frame& frame) {
+  Tick();
+  if (StopSeen()) {
+    OnStop(frame);
+    return;
+  }
+  if (frame.Exit() || frame.breakCount > 0 || frame.continueCount > 0 || frame.pendingUnwind ||
+      AbortFlag()) {
+    return;
+  }
+  LineRecord& record = RecordAt(frame, frame.Line());
+  try {
+    Execute(frame, record);
+  } catch (const std::exception& error) {
+    Report(frame, values::Utf8ToUtf16(error.what()), false);
+  }
+  if (frame.pendingUnwind) {
+    ProcessPendingUnwind(frame);
+  }
+  ++frame.Line();
+}
+
+void Interpreter::OnStop(Frame& frame) {
+  if (script_.options.optFinally && !frame.tryStack.empty()) {
+    RunFinallyBlocks(frame);
+  }
+  frame.Exit() = true;
+}
+
+LineRecord& Interpreter::RecordAt(Frame& frame, int bodyLine) {
+  // engine lock: records are filled once and then only read
+  const auto index = static_cast<std::size_t>(frame.headerLine + 1 + bodyLine);
+  std::unique_ptr<LineRecord>& slot = records_.at(index);
+  if (!slot) {
+    slot = BuildRecord(script_.programLines.at(index), frame);
+  }
+  return *slot;
+}
+
+void Interpreter::Execute(Frame& frame, LineRecord& record) {
+  switch (record.op) {
+    case LineOp::kNothing:
+      return;
+    case LineOp::kPrint:
+      Print(frame, record);
+      return;
+    case LineOp::kThread:
+      NotAvailable(frame, u"THREAD", record.rest);
+      return;
+    case LineOp::kDefDll:
+      DefineDll(frame, record);
+      return;
+    case LineOp::kDim:
+      values::DeclareVariables(evaluator_, record.rest, values::DeclarationKind::kDim,
+                               *frame.vars);
+      return;
+    case LineOp::kHashTable:
+      values::DeclareHashTables(evaluator_, record.rest, *frame.vars, false);
+      return;
+    case LineOp::kBreak:
+    case LineOp::kContinue:
+      LoopJump(frame, record, record.op == LineOp::kBreak);
+      return;
+    case LineOp::kExit:
+      RunFinallyBlocks(frame);
+      frame.Exit() = true;
+      return;
+    case LineOp::kCallFile:
+      CallStatement(frame, record, true);
+      return;
+    case LineOp::kTry:
+    case LineOp::kFinally:
+    case LineOp::kExcept:
+      TryMarker(frame, record);
+      return;
+    case LineOp::kWith:
+    case LineOp::kEndWith:
+      With(frame, record);
+      return;
+    case LineOp::kComErrorIgnore:
+      comErrorIgnore_ = true;
+      comErrorFlag_ = false;
+      return;
+    case LineOp::kComErrorReturn:
+      comErrorIgnore_ = false;
+      return;
+    case LineOp::kExitExit:
+      ExitExit(frame, record);
+      return;
+    case LineOp::kComStatement:
+    case LineOp::kCallStatement: {
+      bool com = record.op == LineOp::kComStatement;
+      if (record.withDependent) {
+        com = !IsModuleMemberText(record.text, *frame.vars);
+      }
+      if (com) {
+        NotAvailable(frame, u"COM", record.text);
+      } else {
+        CallStatement(frame, record, false);
+      }
+      return;
+    }
+    case LineOp::kAssign:
+      Assign(frame, record);
+      return;
+    case LineOp::kIf:
+      SingleLineIf(frame, record);
+      return;
+    case LineOp::kIfBlock:
+      IfBlock(frame, record);
+      return;
+    case LineOp::kSelect:
+      Select(frame, record);
+      return;
+    case LineOp::kFor:
+    case LineOp::kWhile:
+    case LineOp::kRepeat:
+      frame.loopStack.push_back(frame.Line());
+      if (record.op == LineOp::kFor) {
+        For(frame, record);
+      } else if (record.op == LineOp::kWhile) {
+        While(frame, record);
+      } else {
+        Repeat(frame, record);
+      }
+      frame.loopStack.pop_back();
+      return;
+  }
+}
+
+// The then- and else-statements of a single-line IF.
+void Interpreter::ExecuteStatement(Frame& frame, LineRecord& record) {
+  if (StopSeen()) {
+    OnStop(frame);
+    return;
+  }
+  if (!MayGoOn(frame) || record.op == LineOp::kNothing) {
+    return;
+  }
+  Execute(frame, record);
+}
+
+std::optional<values::ScriptValue> Interpreter::EvaluateValue(Frame& frame,
+                                                              const values::ExpressionTree& tree) {
+  values::EvalResult result = evaluator_.Evaluate(tree, *frame.vars);
+  if (result.error) {
+    return std::nullopt;
+  }
+  return std::move(result.value);
+}
+
+void Interpreter::Print(Frame& frame, const LineRecord& record) {
+  std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+  if (!value || StopSeen() || AbortFlag()) {
+    return;
+  }
+  std::optional<std::u16string> text = PrintText(*value);
+  if (!text) {
+    Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
+    return;
+  }
+  log_.AddLogLine(*text);  // engine lock: a worker hands the line to the main thread
+}
+
+void Interpreter::Assign(Frame& frame, const LineRecord& record) {
+  if (record.append.matches && record.append.misses < AppendForm::kGiveUp) {
+    if (AppendInPlace(frame, record)) {
+      record.append.misses = 0;
+      return;
+    }
+    ++record.append.misses;
+  }
+  std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+  if (!value) {
+    return;
+  }
+  bool com = record.comTarget;
+  if (record.withDependent) {
+    com = !evaluator_.IsModuleMember(*record.target, *frame.vars);
+  }
+  if (com) {
+    NotAvailable(frame, u"COM", record.text);
+    return;
+  }
+  StoreInto(frame, *record.target, std::move(*value));
+}
+
+// An assignment to a plain name goes straight to the variable layer; indexes are evaluated
+// by the evaluator first.
+void Interpreter::StoreInto(Frame& frame, const values::NameNode& target,
+                            values::ScriptValue value) {
+  if (target.indexes.empty() && target.wellFormed && target.emptyGroups == 0) {
+    store_.Write(*frame.vars, target.ref, {}, std::move(value));
+    return;
+  }
+  evaluator_.Assign(target, std::move(value), *frame.vars);
+}
+
+// s = s + "x" while s holds a string: the text grows where it is instead of being copied.
+// Only the joint and the new part can hold escapes still to expand when s was finished
+// before, so only they are scanned. Any other case takes the general way.
+bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
+  if (Stopping() || frame.Exit()) {
+    return false;
+  }
+  values::Variable* variable = store_.FindVariable(*frame.vars, record.target->ref);
+  if (variable == nullptr || variable->IsArray() || variable->Size() == 0 ||
+      !variable->At(0).IsString()) {
+    return false;
+  }
+  values::ValueRef read;
+  const values::ScriptValue* tail = record.append.literal;
+  if (tail == nullptr) {
+    if (!store_.Read(*frame.vars, record.append.source->ref, {}, read)) {
+      return true;  // reported, as the general way would have
+    }
+    tail = &read.Get();
+    if (!tail->IsString()) {
+      return false;
+    }
+  }
+  const bool headExpanded = variable->At(0).EscapesExpanded();
+  std::u16string copy;
+  std::u16string_view appended = tail->Text();
+  if (tail == &variable->At(0)) {
+    copy = appended;  // s = s + s
+    appended = copy;
+  }
+  values::ScriptValue& value = variable->MutableAt(0);
+  std::u16string& text = value.MutableText();
+  const std::size_t joint = text.size();
+  text.append(appended);
+  const std::size_t scanFrom = headExpanded && joint > kEscapeReach ? joint - kEscapeReach : 0;
+  if (text.find(u"<#", scanFrom) != std::u16string::npos) {
+    values::ExpandEscapesInPlace(text, store_.Rules().values.specialChar);
+  }
+  value.MarkEscapesExpanded();
+  return true;
+}
+
+void Interpreter::ExitExit(Frame& frame, const LineRecord& record) {
+  std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+  if (!value) {
+    return;
+  }
+  const std::optional<std::u16string> text = values::ToText(*value);
+  if (text && !text->empty() && values::IsNumericText(*text)) {
+    const double number = std::trunc(values::TextToNumber(*text));
+    if (number >= INT32_MIN && number <= INT32_MAX) {
+      exitCode_ = static_cast<int>(number);
+    }
+  }
+  if (script_.options.optFinally) {
+    RunFinallyBlocks(frame);
+  }
+  endedByExitExit_ = true;
+  stop_.fetch_add(1);
+  frame.Exit() = true;
+}
+
+// The definition collected while compiling is stored again; a module's definitions carry
+// the module name in front.
+void Interpreter::DefineDll(Frame& frame, const LineRecord& record) {
+  std::u16string definition(record.rest);
+  if (!frame.vars->moduleName.empty()) {
+    definition = frame.vars->moduleName + u"." + definition;
+  }
+  const std::size_t nameEnd = definition.find_first_of(u"( :;");
+  const std::u16string name = values::ToUpperText(definition.substr(0, nameEnd));
+  if (!name.empty()) {
+    dllDefinitions_[name] = std::move(definition);
+  }
+}
+
+void Interpreter::With(Frame& frame, const LineRecord& record) {
+  values::EvalFrame& vars = *frame.vars;
+  if (record.op == LineOp::kEndWith) {
+    if (!frame.withStack.empty()) {
+      frame.withStack.pop_back();
+    }
+    vars.withTarget = frame.withStack.empty() ? values::ScriptValue() : frame.withStack.back();
+    return;
+  }
+  values::ScriptValue target;
+  if (record.rest == u"THIS" && !vars.moduleName.empty()) {
+    target = values::ScriptValue::String(vars.moduleName);
+  } else if (store_.IsModuleName(record.rest)) {
+    target = values::ScriptValue::String(values::ToUpperText(record.rest));
+  } else {
+    std::optional<values::ScriptValue> value = EvaluateValue(frame, Tree(record.rest));
+    if (!value) {
+      return;
+    }
+    target = std::move(*value);
+  }
+  frame.withStack.push_back(target);
+  vars.withTarget = std::move(target);
+}
+
+void Interpreter::LoopJump(Frame& frame, const LineRecord& record, bool isBreak) {
+  FinallyBeforeLoopJump(frame);
+  (isBreak ? frame.breakCount : frame.continueCount) = record.count;
+}
+
+// EVAL: the text is upper-cased outside strings as source lines are, then run.
+std::optional<values::ScriptValue> Interpreter::RunScriptText(Frame& frame, int form,
+                                                              std::u16string_view text) {
+  const std::u16string line = UpperOutsideQuotes(values::TrimBlanks(text), true);
+  ScriptThread& thread = Thread();
+  ++thread.transient;
+  struct Leave {
+    ScriptThread& thread;
+    ~Leave() { --thread.transient; }
+  } leave{thread};
+  switch (static_cast<builtins::ScriptTextForm>(form)) {
+    case builtins::ScriptTextForm::kExpression: {
+      // A tree of its own: texts built at run time would fill the cache without bound.
+      const std::unique_ptr<values::ExpressionTree> tree = values::ParseExpression(line);
+      return EvaluateValue(frame, *tree);
+    }
+    case builtins::ScriptTextForm::kAssignment: {
+      LineRecord record;
+      const std::size_t equals = values::SearchPosition(u"=", line, true, 1, false);
+      if (equals == 0) {
+        return values::ScriptValue();
+      }
+      const std::u16string_view whole = line;
+      const std::unique_ptr<values::NameNode> target =
+          values::ParseName(values::TrimBlanks(whole.substr(0, equals - 1)));
+      const std::unique_ptr<values::ExpressionTree> tree =
+          values::ParseExpression(values::TrimBlanks(whole.substr(equals)));
+      std::optional<values::ScriptValue> value = EvaluateValue(frame, *tree);
+      if (value) {
+        evaluator_.Assign(*target, std::move(*value), *frame.vars);
+      }
+      return values::ScriptValue();
+    }
+    case builtins::ScriptTextForm::kThread:
+      NotAvailable(frame, u"THREAD", line);
+      return values::ScriptValue();
+    case builtins::ScriptTextForm::kCall:
+      NotAvailable(frame, u"CALL", line);
+      return values::ScriptValue();
+  }
+  return values::ScriptValue();
+}
+
+}  // namespace vesk::engine

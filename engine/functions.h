@@ -1,0 +1,44 @@
+// User functions as the executor calls them, and what a call site resolved to.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/compiled_script.h"
+#include "values/expression_tree.h"
+
+namespace vesk::engine {
+
+// A FUNCTION or PROCEDURE, read from its header line on its first call.
+struct FunctionInfo {
+  struct Parameter {
+    std::u16string name;  // without "VAR ", the default and the brackets
+    bool byReference = false;
+    bool array = false;  // declared with "[": receives an array or hash table by name
+    const values::ExpressionTree* defaultValue = nullptr;
+  };
+
+  std::u16string name;  // as in the function table ("M.F" in module M)
+  FunctionKind kind = FunctionKind::Procedure;
+  int headerLine = 0;
+  int bodyCount = 0;  // lines up to the first FEND
+  std::vector<Parameter> parameters;
+};
+
+// The resolution of one call site for callers in one module. A site keeps a short chain of
+// them, one per module it was called from (expression texts are shared by all functions).
+struct ResolvedCall : values::CallTarget {
+  enum class Kind { kUser, kBuiltin, kCom, kDll, kMissing };
+
+  std::u16string callerModule;
+  Kind kind = Kind::kMissing;
+  const FunctionInfo* function = nullptr;
+  std::u16string calleeModule;
+  int builtin = -1;
+  std::u16string dllName;
+  const ResolvedCall* next = nullptr;
+};
+
+}  // namespace vesk::engine

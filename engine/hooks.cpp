@@ -1,0 +1,399 @@
+#include "engine/hooks.h"
+
+#include <exception>
+
+#include "builtins/builtin_table.h"
+#include "builtins/dispatch.h"
+#include "engine/interpreter.h"
+#include "frontend/language.h"
+#include "frontend/statement_text.h"
+#include "values/declarations.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
+
+namespace vesk::engine {
+namespace {
+
+using values::TrimBlanks;
+
+// Arrays that only exist once the engine or a built-in has filled them.
+constexpr std::u16string_view kFilledArrays[] = {
+    u"EVENT_PRM", u"GETDIR_FILES", u"ALL_ITEM_LIST", u"ALL_WIN_ID", u"ALL_OLE_ITEM",
+};
+
+std::vector<std::u16string_view> SplitArguments(std::u16string_view text) {
+  std::vector<std::u16string_view> arguments;
+  if (TrimBlanks(text).empty()) {
+    return arguments;
+  }
+  std::u16string_view source = text;
+  for (;;) {
+    char16_t cut = 0;
+    arguments.push_back(
+        TrimBlanks(values::TokenSplitterWithDelimiter(source, u",", true, true, true, false, cut)));
+    if (cut == 0) {
+      return arguments;
+    }
+  }
+}
+
+std::u16string_view InnerArguments(std::u16string_view call) {
+  const std::size_t open = values::SearchPosition(u"(", call, false, 1, true);
+  if (open == 0) {
+    return {};
+  }
+  std::u16string_view inner = call.substr(open);
+  if (!inner.empty() && inner.back() == u')') {
+    inner.remove_suffix(1);
+  }
+  return inner;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Compile time: declarations go into the global frame as the compiler meets them.
+
+std::optional<std::u16string> Interpreter::Captured(const std::function<bool()>& work) {
+  SyncRules();
+  capture_ = true;
+  captured_.reset();
+  bool ok = false;
+  try {
+    ok = work();
+  } catch (const std::exception& error) {
+    captured_ = values::Utf8ToUtf16(error.what());
+  }
+  capture_ = false;
+  if (captured_) {
+    return captured_;
+  }
+  if (!ok) {
+    return std::u16string(u"SyntaxError");
+  }
+  return std::nullopt;
+}
+
+void EngineCompileHooks::ReportCompileError(std::u16string_view message,
+                                            std::u16string_view currentLineText) {
+  interpreter_.ReportCompileError(message, currentLineText);
+}
+
+std::optional<std::u16string> EngineCompileHooks::DeclareVariable(std::u16string_view item, bool,
+                                                                  bool) {
+  Interpreter& in = interpreter_;
+  return in.Captured([&] {
+    return values::DeclareVariables(in.evaluator_, item, values::DeclarationKind::kPublic,
+                                    in.store_.GlobalFrame());
+  });
+}
+
+std::optional<std::u16string> EngineCompileHooks::DeclareHashTable(std::u16string_view item,
+                                                                   bool) {
+  Interpreter& in = interpreter_;
+  return in.Captured([&] {
+    return values::DeclareHashTables(in.evaluator_, item, in.store_.GlobalFrame(), true);
+  });
+}
+
+std::optional<std::u16string> EngineCompileHooks::DeclareConstants(std::u16string_view text) {
+  Interpreter& in = interpreter_;
+  return in.Captured([&] { return values::DeclareConstant(in.evaluator_, text); });
+}
+
+std::optional<std::u16string> EngineCompileHooks::DeclareTextBlock(std::u16string_view name) {
+  if (std::optional<std::u16string> reserved = interpreter_.store_.IsReservedName(name)) {
+    return reserved;
+  }
+  textBlock_ = name;
+  interpreter_.store_.DefineTextConstant(name, u"");
+  return std::nullopt;
+}
+
+void EngineCompileHooks::SetTextBlockValue(std::u16string_view value) {
+  interpreter_.store_.DefineTextConstant(textBlock_, std::u16string(value));
+}
+
+bool EngineCompileHooks::IsDllType(std::u16string_view) {
+  // The DLL caller is not part of this program yet; its types are taken as written.
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The check pass
+
+Frame& Interpreter::EnterCheck(const CheckFrame& frame) {
+  checkFrame_ = &frame;
+  if (frame.headerLine != checkHeader_) {
+    checkHeader_ = frame.headerLine;
+    checkSynced_ = 0;
+    checkExec_ = Frame{};
+    const std::optional<FunctionEntry> main = script_.functions.Find(kMainProcedureName);
+    if (main && main->headerLine == frame.headerLine) {
+      // The main program's variables are the globals, which the functions see.
+      checkExec_.vars = &store_.GlobalFrame();
+    } else {
+      checkVars_ = std::make_unique<values::EvalFrame>();
+      checkExec_.vars = checkVars_.get();
+      checkVars_->moduleName = frame.moduleName;
+    }
+    checkExec_.headerLine = frame.headerLine;
+  }
+  values::EvalFrame& vars = *checkExec_.vars;
+  for (; checkSynced_ < frame.locals.size(); ++checkSynced_) {
+    const values::IndexSuffix local = values::SplitIndexSuffix(frame.locals[checkSynced_]);
+    std::vector<std::int32_t> bounds;
+    for (const std::u16string_view index : local.indexes) {
+      bounds.push_back(static_cast<std::int32_t>(values::TextToNumber(index)));
+    }
+    if (values::IsPlainIdentifier(local.base)) {
+      store_.DeclareVariable(vars, local.base, std::move(bounds));
+    }
+  }
+  vars.withTarget = frame.withStack.empty() ? values::ScriptValue()
+                                            : values::ScriptValue::String(frame.withStack.back());
+  vars.currentLine = frame.bodyLine;
+  return checkExec_;
+}
+
+void EngineCheckHooks::ReportCheckError(std::u16string_view message, FrameLines where) {
+  interpreter_.ReportError(where, message, false);
+}
+
+bool EngineCheckHooks::Stopped() const {
+  return interpreter_.AbortFlag();
+}
+
+CheckedValue EngineCheckHooks::EvaluateCheck(std::u16string_view expression, CheckFrame& frame) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  const values::EvalResult result =
+      interpreter_.evaluator_.Evaluate(expression, *check.vars, values::EvalMode::kCheck);
+  CheckedValue checked;
+  checked.wellFormed = !result.error;
+  checked.isNumber = result.value.IsNumber() ||
+                     ((result.value.IsString() || result.value.IsByteString()) &&
+                      values::IsNumericValue(result.value));
+  return checked;
+}
+
+void EngineCheckHooks::CheckDeclaration(std::u16string_view statement, CheckFrame& frame) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  const WordAndRest split = SplitStatement(statement);
+  if (split.word == u"DIM") {
+    values::CheckDimStatement(interpreter_.evaluator_, split.rest, *check.vars);
+  } else {
+    values::CheckHashTableStatement(interpreter_.evaluator_, split.rest, *check.vars);
+  }
+}
+
+void EngineCheckHooks::CheckCall(std::u16string_view text, CheckFrame& frame, bool,
+                                 bool fileFlag) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  interpreter_.CheckCallText(text, check, fileFlag);
+}
+
+void EngineCheckHooks::CheckComCall(std::u16string_view, CheckFrame& frame) {
+  // COM members are known only at run time.
+  interpreter_.EnterCheck(frame);
+}
+
+void EngineCheckHooks::CheckComAssign(std::u16string_view, std::u16string_view,
+                                      CheckFrame& frame) {
+  interpreter_.EnterCheck(frame);
+}
+
+void EngineCheckHooks::CheckAssignment(std::u16string_view variable, CheckFrame& frame) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  // RESULT is a reserved name, but a FUNCTION's own RESULT is assigned to return a value.
+  const values::IndexSuffix target = values::SplitIndexSuffix(variable);
+  if (values::ToUpperText(target.base) == u"RESULT" && target.indexes.empty() &&
+      check.vars->variables.FindKey(u"RESULT")) {
+    return;
+  }
+  interpreter_.evaluator_.CheckAssignTarget(variable, *check.vars);
+}
+
+bool Interpreter::CheckCall(const values::CallSite& site, values::EvalFrame& vars) {
+  return CheckCallText(site.Text(), FrameOf(vars), false);
+}
+
+bool Interpreter::CheckMember(const values::CallSite&, values::EvalFrame&) {
+  return true;
+}
+
+// A call as the check sees it: the argument list is closed, the name is a user function, a
+// built-in, a DLL function or a COM member, and the arguments fit.
+bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag) {
+  text = TrimBlanks(text);
+  const std::size_t open = values::SearchPosition(u"(", text, false, 1, true);
+  if (open != 0 && !text.ends_with(u')')) {
+    Report(frame, builtins::FunctionNotClosedMessage(), false);
+    return false;
+  }
+  const std::u16string_view name = open == 0 ? text : TrimBlanks(text.substr(0, open - 1));
+  const std::u16string_view argumentText = InnerArguments(text);
+  const std::vector<std::u16string_view> arguments = SplitArguments(argumentText);
+  values::EvalFrame& vars = *frame.vars;
+  const auto checkExpression = [&](std::u16string_view argument) {
+    return !evaluator_.Evaluate(argument, vars, values::EvalMode::kCheck).error;
+  };
+
+  if (std::optional<FunctionRef> ref = LookupFunction(name, vars, fileFlag)) {
+    const FunctionInfo& function = *ref->function;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      const std::u16string_view argument = arguments[i];
+      if (fileFlag && argument.find(u"<#") != std::u16string_view::npos) {
+        continue;
+      }
+      if (fileFlag || i >= function.parameters.size() || !function.parameters[i].array) {
+        if (!checkExpression(argument)) {
+          return false;
+        }
+        continue;
+      }
+      const values::IndexSuffix suffix = values::SplitIndexSuffix(argument);
+      if (suffix.emptyGroups > 0) {
+        Report(frame, u"SyntaxError-111", false);
+        return false;
+      }
+      const values::Variable* variable = store_.FindVariable(vars, suffix.base);
+      const std::u16string upper = values::ToUpperText(suffix.base);
+      const bool known =
+          (variable != nullptr && variable->IsArray()) ||
+          store_.FindHashTable(vars, suffix.base) != nullptr ||
+          std::find(std::begin(kFilledArrays), std::end(kFilledArrays), upper) !=
+              std::end(kFilledArrays);
+      if (!known) {
+        Report(frame, u"SyntaxError-112", false);
+        return false;
+      }
+    }
+    return fileFlag || CheckArgumentCount(function, name, arguments.size(), frame);
+  }
+  if (!fileFlag) {
+    if (std::optional<int> number = builtins::FindBuiltin(name)) {
+      CheckCallContext context(*this, frame);
+      builtins::CheckBuiltinCall(*number, argumentText, context);
+      return !AbortFlag();
+    }
+    const bool com = values::SearchPosition(u".", name, true, 1, true) != 0 &&
+                     !IsModuleMemberText(name, vars);
+    if (com || FindDll(name, vars)) {
+      for (const std::u16string_view argument : arguments) {
+        if (!checkExpression(argument)) {
+          return false;
+        }
+      }
+      return true;
+    }
+  }
+  if (open == 0) {
+    Report(frame, fileFlag ? u"System Error: Don't CALL" : u"SyntaxError-113", false);
+  } else {
+    const std::u16string shown(name);
+    Report(frame, Text(u"関数: " + shown + u" がありません", u"It is not here: " + shown), false);
+  }
+  return false;
+}
+
+bool Interpreter::CheckArgumentCount(const FunctionInfo& function, std::u16string_view name,
+                                     std::size_t count, Frame& frame) {
+  // Default values are checked where they will be evaluated: in the callee's frame, with
+  // the parameters before them declared.
+  values::EvalFrame callee;
+  const std::size_t dot = function.name.find(u'.');
+  if (dot != std::u16string::npos && store_.IsModuleName(function.name.substr(0, dot))) {
+    callee.moduleName = function.name.substr(0, dot);
+  }
+  std::size_t required = 0;
+  bool defaultSeen = false;
+  for (const FunctionInfo::Parameter& parameter : function.parameters) {
+    if (parameter.byReference && parameter.defaultValue != nullptr) {
+      Report(frame, u"SyntaxError-120", false);
+      return false;
+    }
+    if (parameter.defaultValue == nullptr) {
+      if (defaultSeen) {
+        Report(frame, u"SyntaxError-121", false);
+        return false;
+      }
+      ++required;
+    } else {
+      defaultSeen = true;
+      if (evaluator_.Evaluate(*parameter.defaultValue, callee, values::EvalMode::kCheck).error) {
+        return false;
+      }
+    }
+    if (values::IsPlainIdentifier(parameter.name)) {
+      store_.DeclareVariable(callee, parameter.name, {});
+    }
+  }
+  if (count >= required && count <= function.parameters.size()) {
+    return true;
+  }
+  const std::u16string shown(name);
+  const std::optional<FunctionEntry> main = script_.functions.Find(kMainProcedureName);
+  if (main && main->headerLine == function.headerLine) {
+    Report(frame, u"Don't call " + shown, false);
+  } else {
+    Report(frame,
+           Text(u"関数: " + shown + u" 引数の数が合いません",
+                u"The number of the argument isn't suitable: " + shown),
+           false);
+  }
+  return false;
+}
+
+void CheckCallContext::CheckExpression(std::u16string_view expression) {
+  interpreter_.evaluator_.Evaluate(expression, *frame_.vars, values::EvalMode::kCheck);
+}
+
+void CheckCallContext::CheckVariableName(std::u16string_view name) {
+  interpreter_.evaluator_.Evaluate(name, *frame_.vars, values::EvalMode::kCheck);
+}
+
+bool CheckCallContext::IsConstant(std::u16string_view name) {
+  const values::VariableStore& store = interpreter_.store_;
+  return store.FindConstant(name) != nullptr || store.FindTextConstant(name) != nullptr ||
+         store.Constants().NumericConstant(values::ToUpperText(name)) != values::kNoConstant;
+}
+
+void CheckCallContext::ReportError(std::u16string_view message) {
+  interpreter_.Report(frame_, message, false);
+}
+
+bool CheckCallContext::Stopped() {
+  return interpreter_.AbortFlag();
+}
+
+// ---------------------------------------------------------------------------------------
+// The source assembly: a CALL path written as an expression.
+
+std::optional<std::u16string> Interpreter::EvaluateToText(std::u16string_view expression,
+                                                          std::u16string& error) {
+  NoUserCalls noCalls(*this);
+  ++Thread().transient;
+  capture_ = true;
+  captured_.reset();
+  values::EvalFrame fresh;
+  std::optional<std::u16string> text;
+  try {
+    const std::unique_ptr<values::ExpressionTree> tree = values::ParseExpression(expression);
+    const values::EvalResult result = evaluator_.Evaluate(*tree, fresh);
+    if (!result.error) {
+      text = values::ToText(result.value);
+    }
+  } catch (const std::exception& failure) {
+    captured_ = values::Utf8ToUtf16(failure.what());
+  }
+  capture_ = false;
+  --Thread().transient;
+  if (!text || captured_) {
+    error = Text(u"式を評価できません: ", u"Expression cannot be evaluated: ") +
+            std::u16string(expression) + (captured_ ? u" (" + *captured_ + u")" : u"");
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace vesk::engine

@@ -1,0 +1,308 @@
+#include "engine/interpreter.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "builtins/value_builtins.h"
+#include "engine/hooks.h"
+#include "frontend/language.h"
+#include "values/unicode.h"
+
+#ifndef VESK_SCRIPT_STACK_BUDGET
+// Native stack the script may use for nested calls before a runaway recursion is stopped;
+// the thread that runs scripts must have at least this much plus a margin.
+#define VESK_SCRIPT_STACK_BUDGET (6u * 1024u * 1024u)
+#endif
+
+namespace vesk::engine {
+namespace {
+
+// Window messages are processed at most this often while lines run.
+constexpr std::uint64_t kPumpMilliseconds = 5;
+// The log file is written at least this often while a script runs.
+constexpr std::uint64_t kFlushMilliseconds = 60000;
+constexpr int kMinTickInterval = 1;
+constexpr int kMaxTickInterval = 4096;
+// A wait checks for stop requests and messages at least this often.
+constexpr int kWaitSlice = 10;
+constexpr int kPauseSlice = 50;
+
+values::RunRules RulesOf(const ScriptOptions& options) {
+  values::RunRules rules;
+  rules.values = options.valueOptions;
+  rules.explicitDeclarations = options.explicitDeclarations;
+  rules.optPublic = options.optPublic;
+  return rules;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(platform::Host& host, ui::Log& log)
+    : host_(host),
+      log_(log),
+      store_(*this, constants_),
+      evaluator_(store_, *this, cache_),
+      dispatcher_(registry_),
+      stackBudget_(VESK_SCRIPT_STACK_BUDGET) {
+  builtins::RegisterValueBuiltins(registry_);
+  files_ = builtins::FileTable::ForHost(host_);
+  builtins::RegisterFileBuiltins(registry_, *files_);
+  RegisterEngineBuiltins();
+  looseFrame_.vars = &store_.GlobalFrame();
+}
+
+Interpreter::~Interpreter() = default;
+
+void Interpreter::ClearRunTables() {
+  records_.clear();
+  functions_.clear();
+  dllDefinitions_.clear();
+  cache_.Clear();
+  store_.Clear();
+  looseFrame_ = Frame{};
+  looseFrame_.vars = &store_.GlobalFrame();
+}
+
+void Interpreter::SyncRules() {
+  store_.SetRules(RulesOf(script_.options));
+  for (std::size_t m = 0; m < script_.modules.Size(); ++m) {
+    store_.AddModuleName(script_.modules.NameAt(m));
+  }
+}
+
+void Interpreter::Compile(const std::vector<std::u16string>& assembledSource) {
+  stop_.store(0);
+  abort_.store(false);
+  endedByExitExit_ = false;
+  exitCode_ = 0;
+  comErrorIgnore_ = false;
+  comErrorFlag_ = false;
+  ClearRunTables();
+  {
+    NoUserCalls noCalls(*this);
+    EngineCompileHooks hooks(*this);
+    vesk::Compile(assembledSource, script_, hooks);
+  }
+  SyncRules();
+  records_.resize(script_.programLines.size());
+  functions_.resize(script_.programLines.size());
+  // Every repetition of a play starts from the globals as the declarations left them.
+  snapshot_ = store_.SnapshotGlobals();
+  repetition_ = 0;
+}
+
+void Interpreter::CheckScript() {
+  EngineCheckHooks hooks(*this);
+  checkHooks_ = &hooks;
+  try {
+    vesk::CheckScript(script_, hooks);
+  } catch (...) {
+    checkHooks_ = nullptr;
+    throw;
+  }
+  checkHooks_ = nullptr;
+  checkFrame_ = nullptr;
+  checkVars_.reset();
+  checkHeader_ = -1;
+  // The check declares what it meets; the run starts without those declarations.
+  store_.RestoreGlobals(snapshot_);
+}
+
+void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
+  log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines,
+                false);
+  if (repetition_++ > 0) {
+    store_.RestoreGlobals(snapshot_);
+  }
+  ScriptThread& thread = Thread();
+  thread.current = nullptr;
+  thread.depth = 0;
+  thread.shield = 0;
+  thread.args.clear();
+  thread.values.clear();
+  char stackMark = 0;
+  thread.stackBase = reinterpret_cast<std::uintptr_t>(&stackMark);
+  lastPump_ = lastFlush_ = host_.clock.TickMilliseconds();
+  tickBudget_ = tickInterval_;
+
+  values::EvalFrame& globals = store_.GlobalFrame();
+  globals.currentLine = 0;
+  globals.exitFlag = false;
+  globals.tryMessage.clear();
+  globals.withTarget.Clear();
+  looseFrame_ = Frame{};
+  looseFrame_.vars = &globals;
+
+  try {
+    // Module constructors first, in the order the modules were defined.
+    std::vector<std::pair<int, std::u16string>> modules;
+    for (std::size_t m = 0; m < script_.modules.Size(); ++m) {
+      modules.emplace_back(script_.modules.OrdinalAt(m), script_.modules.NameAt(m));
+    }
+    std::stable_sort(modules.begin(), modules.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [ordinal, module] : modules) {
+      std::optional<FunctionEntry> constructor = script_.functions.Find(module + u"." + module);
+      if (!constructor || AbortFlag() || StopSeen()) {
+        continue;
+      }
+      values::EvalFrame emptyVars;
+      Frame empty;
+      empty.vars = &emptyVars;
+      CallUserFunction(Function(constructor->headerLine), module, empty, 0, 0, {});
+    }
+    std::optional<FunctionEntry> main = script_.functions.Find(kMainProcedureName);
+    if (main && !AbortFlag() && !StopSeen()) {
+      for (const std::u16string& parameter : parameters) {
+        thread.args.push_back(Argument{{}, values::ScriptValue::String(parameter)});
+      }
+      CallFlags flags;
+      flags.paramStr = true;
+      flags.globalFrame = true;
+      CallUserFunction(Function(main->headerLine), u"", looseFrame_, 0, thread.args.size(),
+                       flags);
+      thread.args.clear();
+    }
+  } catch (const std::exception& error) {
+    ShowPlain(u"VScrCall:" + values::Utf8ToUtf16(error.what()));
+  }
+  log_.FlushLogFile();
+}
+
+void Interpreter::EndOfRun() {
+  // Every thread stops at its next step.
+  stop_.fetch_add(1);
+  log_.FlushLogFile();
+  records_.clear();
+  functions_.clear();
+  cache_.Clear();
+  script_.programLines.clear();
+  script_.lineMap.Clear();
+  host_.pump.ProcessPending();
+}
+
+void Interpreter::ClearExitExitStop() {
+  endedByExitExit_ = false;
+  stop_.store(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Stop requests and pacing
+
+bool Interpreter::StopSeen() const {
+  const int stop = stop_.load(std::memory_order_relaxed);
+  return stop > (mainThread_.shield > 0 ? mainThread_.maskedStop : 0);
+}
+
+bool Interpreter::Stopping() const {
+  return AbortFlag() || StopSeen();
+}
+
+bool Interpreter::Japanese() const {
+  return IsJapanese();
+}
+
+void Interpreter::Tick() {
+  if (--tickBudget_ <= 0) {
+    PaceMessages();
+  }
+  if (paused_.load(std::memory_order_relaxed)) {
+    WaitWhilePaused();
+  }
+}
+
+// The clock is read about once a millisecond of script time (the number of steps between two
+// readings adapts), and messages are processed when 5 ms have passed since the last time.
+void Interpreter::PaceMessages() {
+  const std::uint64_t now = host_.clock.TickMilliseconds();
+  const std::uint64_t sinceCheck = now - lastCheck_;
+  lastCheck_ = now;
+  if (sinceCheck > 1) {
+    tickInterval_ = std::max(kMinTickInterval, tickInterval_ / 2);
+  } else if (sinceCheck == 0) {
+    tickInterval_ = std::min(kMaxTickInterval, tickInterval_ * 2);
+  }
+  tickBudget_ = tickInterval_;
+  if (now - lastPump_ >= kPumpMilliseconds) {
+    lastPump_ = now;
+    host_.pump.ProcessPending();  // engine lock: released while messages are served
+    if (now - lastFlush_ >= kFlushMilliseconds) {
+      lastFlush_ = now;
+      log_.FlushLogFile();
+    }
+  }
+}
+
+void Interpreter::WaitWhilePaused() {
+  while (paused_.load() && !StopSeen()) {
+    host_.clock.SleepMilliseconds(kPauseSlice);  // engine lock: released
+    host_.pump.ProcessPending();
+  }
+}
+
+void Interpreter::Wait(int milliseconds) {
+  const std::uint64_t start = host_.clock.TickMilliseconds();
+  for (;;) {
+    host_.pump.ProcessPending();
+    if (StopSeen() || AbortFlag()) {
+      return;
+    }
+    const std::uint64_t elapsed = host_.clock.TickMilliseconds() - start;
+    if (elapsed >= static_cast<std::uint64_t>(std::max(milliseconds, 0))) {
+      return;
+    }
+    const auto left = static_cast<int>(static_cast<std::uint64_t>(milliseconds) - elapsed);
+    host_.clock.SleepMilliseconds(std::min(left, kWaitSlice));  // engine lock: released
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames
+
+values::EvalFrame& Interpreter::AcquireFrame(int depth) {
+  std::vector<std::unique_ptr<values::EvalFrame>>& pool = Thread().framePool;
+  const auto index = static_cast<std::size_t>(depth);
+  if (index >= pool.size()) {
+    pool.resize(index + 1);
+  }
+  if (!pool[index]) {
+    pool[index] = std::make_unique<values::EvalFrame>();
+  }
+  return *pool[index];
+}
+
+// A frame goes back to the pool empty; its tables keep their capacity.
+void Interpreter::ReleaseFrame(values::EvalFrame& vars) {
+  vars.variables.Clear();
+  vars.hashTables.Clear();
+  vars.moduleName.clear();
+  vars.withTarget.Clear();
+  vars.tryMessage.clear();
+  vars.imageX = 0;
+  vars.imageY = 0;
+  vars.timeStamp = {};
+  vars.currentLine = 0;
+  vars.exitFlag = false;
+  vars.byteTextResult = false;
+}
+
+Frame& Interpreter::FrameOf(values::EvalFrame& vars) {
+  for (Frame* frame = Thread().current; frame != nullptr; frame = frame->caller) {
+    if (frame->vars == &vars) {
+      return *frame;
+    }
+  }
+  if (checkHooks_ != nullptr && checkExec_.vars == &vars) {
+    return checkExec_;
+  }
+  // Outside any call: compile-time declarations, a path of the source assembly.
+  looseFrame_.vars = &vars;
+  return looseFrame_;
+}
+
+std::u16string Interpreter::Text(std::u16string_view japanese, std::u16string_view english) const {
+  return Bilingual(japanese, english);
+}
+
+}  // namespace vesk::engine

@@ -1,0 +1,282 @@
+// The language runtime behind Engine: runs the compiled lines of a script, its blocks and
+// its user functions, resolves calls for the evaluator, and reports errors with TRY handling.
+// One translation unit per concern: interpreter.cpp (run protocol, frames, pacing),
+// line_builder.cpp (line records), executor.cpp (statements), control_flow.cpp (blocks and
+// TRY), calls.cpp (calls and user functions), errors.cpp (error reports), hooks.cpp (compile
+// and check hooks), builtin_context.cpp (what built-ins see of the engine).
+//
+// Threads: only the main script thread runs lines so far. The places a THREAD worker will
+// need the engine lock are marked "engine lock" below; everything shared (globals, line
+// records, resolved call targets, the expression cache) is filled lazily under that lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "builtins/dispatch.h"
+#include "builtins/file_builtins.h"
+#include "engine/frame.h"
+#include "engine/functions.h"
+#include "engine/line_record.h"
+#include "frontend/check_pass.h"
+#include "frontend/compiled_script.h"
+#include "frontend/compiler.h"
+#include "frontend/error_text.h"
+#include "platform/host.h"
+#include "ui/log.h"
+#include "values/expression.h"
+#include "values/variables.h"
+
+namespace vesk::engine {
+
+// Nested user function calls allowed before a runaway recursion is stopped.
+inline constexpr int kMaxCallDepth = 2000;
+
+class Interpreter final : public values::EvalHost, public values::CallResolver {
+ public:
+  Interpreter(platform::Host& host, ui::Log& log);
+  ~Interpreter() override;
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // ----- the engine's seams (engine.h)
+  void Compile(const std::vector<std::u16string>& assembledSource);
+  void CheckScript();
+  void RunScript(const std::vector<std::u16string>& parameters);
+  void EndOfRun();
+  void ReportError(std::optional<FrameLines> where, std::u16string_view message, bool force);
+  void ReportCompileError(std::u16string_view message, std::u16string_view currentLineText);
+  // An expression of the source assembly (a CALL path) as text; nullopt and the message
+  // when it cannot be evaluated.
+  std::optional<std::u16string> EvaluateToText(std::u16string_view expression,
+                                               std::u16string& error);
+
+  const CompiledScript& Script() const { return script_; }
+  bool AbortFlag() const { return abort_.load(std::memory_order_relaxed); }
+  bool StopRequested() const { return stop_.load(std::memory_order_relaxed) > 0; }
+  void RequestStop() { stop_.fetch_add(1); }
+  bool EndedByExitExit() const { return endedByExitExit_; }
+  void ClearExitExitStop();
+  int ExitCode() const { return exitCode_; }
+  void SetEmbeddedScript(bool embedded) { embeddedScript_ = embedded; }
+  void SetPaused(bool paused) { paused_.store(paused); }
+  builtins::BuiltinRegistry& Builtins() { return registry_; }
+  void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
+
+  // ----- values::EvalHost
+  void ReportError(values::EvalFrame& frame, std::u16string_view message) override;
+  bool Stopping() const override;
+  bool Japanese() const override;
+
+  // ----- values::CallResolver
+  values::CallResult Call(const values::CallSite& site, values::EvalFrame& frame) override;
+  values::CallResult ReadMember(const values::CallSite& site, values::EvalFrame& frame) override;
+  bool CheckCall(const values::CallSite& site, values::EvalFrame& frame) override;
+  bool CheckMember(const values::CallSite& site, values::EvalFrame& frame) override;
+
+ private:
+  friend class CallContext;
+  friend class EngineCompileHooks;
+  friend class EngineCheckHooks;
+  friend class CheckCallContext;
+
+  // ----- run state and pacing (interpreter.cpp)
+  ScriptThread& Thread() { return mainThread_; }
+  // A stop request this thread has to act on (FINALLY blocks under OPTFINALLY mask the
+  // requests that were there when they started).
+  bool StopSeen() const;
+  // While the compiler runs or the source is assembled, no user function can be called.
+  class NoUserCalls {
+   public:
+    explicit NoUserCalls(Interpreter& interpreter) : interpreter_(interpreter) {
+      ++interpreter_.noUserCalls_;
+    }
+    ~NoUserCalls() { --interpreter_.noUserCalls_; }
+    NoUserCalls(const NoUserCalls&) = delete;
+    NoUserCalls& operator=(const NoUserCalls&) = delete;
+
+   private:
+    Interpreter& interpreter_;
+  };
+  // Once per step and per loop turn: window messages at a bounded rate, the pause state.
+  void Tick();
+  void PaceMessages();
+  void WaitWhilePaused();
+  // Sleeps in short slices, serving messages and giving up early on a stop.
+  void Wait(int milliseconds);
+  values::EvalFrame& AcquireFrame(int depth);
+  void ReleaseFrame(values::EvalFrame& vars);
+  // The executor frame of an EvalFrame the evaluator handed back.
+  Frame& FrameOf(values::EvalFrame& vars);
+  void SyncRules();
+  void ClearRunTables();
+  void RegisterEngineBuiltins();
+
+  // ----- statements (executor.cpp)
+  void RunBody(Frame& frame);
+  void StepLine(Frame& frame);
+  // The loop of a block may go on.
+  bool MayGoOn(Frame& frame) const {
+    return !frame.vars->exitFlag && frame.breakCount == 0 && frame.continueCount == 0 &&
+           !frame.pendingUnwind && !AbortFlag();
+  }
+  void OnStop(Frame& frame);
+  LineRecord& RecordAt(Frame& frame, int bodyLine);
+  void Execute(Frame& frame, LineRecord& record);
+  // A plain statement outside the line records (the parts of a single-line IF).
+  void ExecuteStatement(Frame& frame, LineRecord& record);
+  void Print(Frame& frame, const LineRecord& record);
+  void Assign(Frame& frame, const LineRecord& record);
+  bool AppendInPlace(Frame& frame, const LineRecord& record);
+  void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
+  void ExitExit(Frame& frame, const LineRecord& record);
+  void DefineDll(Frame& frame, const LineRecord& record);
+  void With(Frame& frame, const LineRecord& record);
+  void LoopJump(Frame& frame, const LineRecord& record, bool isBreak);
+  std::optional<values::ScriptValue> EvaluateValue(Frame& frame,
+                                                   const values::ExpressionTree& tree);
+  std::optional<values::ScriptValue> RunScriptText(Frame& frame, int form,
+                                                   std::u16string_view text);
+
+  // ----- line records (line_builder.cpp)
+  std::unique_ptr<LineRecord> BuildRecord(std::u16string_view text, Frame& frame);
+  void BuildStatement(LineRecord& record, std::u16string_view text, Frame& frame);
+  void BuildMarker(LineRecord& record, std::u16string_view word, std::u16string_view fields,
+                   Frame& frame);
+  // Whether a dotted text is a member of a module (or THIS., GLOBAL.) rather than of a COM
+  // object, for this frame.
+  bool IsModuleMemberText(std::u16string_view text, const values::EvalFrame& vars);
+  const values::ExpressionTree& Tree(std::u16string_view text);
+
+  // ----- blocks and TRY (control_flow.cpp)
+  void SingleLineIf(Frame& frame, LineRecord& record);
+  void IfBlock(Frame& frame, const LineRecord& record);
+  void Select(Frame& frame, const LineRecord& record);
+  void For(Frame& frame, const LineRecord& record);
+  void While(Frame& frame, const LineRecord& record);
+  void Repeat(Frame& frame, const LineRecord& record);
+  void TryMarker(Frame& frame, const LineRecord& record);
+  void RunFinallyBlocks(Frame& frame);
+  void FinallyBeforeLoopJump(Frame& frame);
+  bool UnwindOnError(Frame& frame);
+  // Runs the lines from the current one up to (not including) end.
+  void RunLinesBefore(Frame& frame, int end);
+  // The condition is true, false, or cannot be compared with 0 (reported with the prefix).
+  std::optional<bool> Condition(Frame& frame, const values::ScriptValue& value,
+                                std::u16string_view prefix);
+
+  // ----- calls (calls.cpp)
+  const FunctionInfo& Function(int headerLine);
+  struct FunctionRef {
+    const FunctionInfo* function = nullptr;
+    std::u16string module;
+  };
+  std::optional<FunctionRef> LookupFunction(std::u16string_view name,
+                                            const values::EvalFrame& caller, bool raw);
+  std::optional<std::u16string> FindDll(std::u16string_view name,
+                                        const values::EvalFrame& caller);
+  // The target of a call site; owner keeps one that is not remembered by the site.
+  const ResolvedCall& Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
+                              std::unique_ptr<ResolvedCall>& owner);
+  ResolvedCall ResolveNow(std::u16string_view name, const values::EvalFrame& caller,
+                          bool fileCall);
+  values::CallResult CallSiteNow(const values::CallSite& site, Frame& caller, bool fileCall);
+  void CallStatement(Frame& frame, const LineRecord& record, bool fileCall);
+  values::ScriptValue CallBuiltin(int number, const values::CallSite& site, Frame& caller);
+  struct CallFlags {
+    bool paramStr = false;     // arguments go to PARAM_STR
+    bool globalFrame = false;  // the main program: its variables are the globals
+    bool fileCall = false;     // CALL: arguments holding "<#" are passed as written
+  };
+  // The arguments are Thread().args[argBase, argBase + argCount).
+  values::ScriptValue CallUserFunction(const FunctionInfo& function, std::u16string_view module,
+                                       Frame& caller, std::size_t argBase, std::size_t argCount,
+                                       CallFlags flags);
+  bool BindParameters(const FunctionInfo& function, Frame& callee, Frame& caller,
+                      std::size_t argBase, std::size_t argCount);
+  bool BindArray(const FunctionInfo::Parameter& parameter, std::u16string_view argument,
+                 Frame& callee, Frame& caller);
+  void WriteBack(const FunctionInfo& function, Frame& callee, Frame& caller, std::size_t argBase,
+                 std::size_t argCount);
+  void NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text);
+
+  // ----- compile and check time (hooks.cpp)
+  // Runs a declaration of the compiler; the error it reported, if any, is given back.
+  std::optional<std::u16string> Captured(const std::function<bool()>& work);
+  // The frame in which the check pass tests the function of the given check frame.
+  Frame& EnterCheck(const CheckFrame& frame);
+  bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag);
+  bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name,
+                          std::size_t count, Frame& frame);
+
+  // ----- errors (errors.cpp)
+  // The one way errors of running lines are reported. catchable lets a TRY take them.
+  void Report(Frame& frame, std::u16string_view message, bool catchable, bool force = false);
+  void ProcessPendingUnwind(Frame& frame);
+  void Show(const Frame* frame, std::u16string_view message);
+  void ShowPlain(std::u16string_view message);
+  std::u16string Text(std::u16string_view japanese, std::u16string_view english) const;
+
+  // ----- parts
+  platform::Host& host_;
+  ui::Log& log_;
+  CompiledScript script_;
+  values::BuiltinConstantLookup constants_;
+  values::VariableStore store_;
+  values::ExpressionCache cache_;
+  values::Evaluator evaluator_;
+  builtins::BuiltinRegistry registry_;
+  builtins::BuiltinDispatcher dispatcher_;
+  // The open-file table of FOPEN and its family; EndOfRun writes what is still open.
+  std::unique_ptr<builtins::FileTable> files_;
+
+  // ----- run state
+  std::atomic<int> stop_{0};
+  std::atomic<bool> abort_{false};
+  std::atomic<bool> paused_{false};
+  bool endedByExitExit_ = false;
+  bool embeddedScript_ = false;
+  int exitCode_ = 0;
+  bool comErrorIgnore_ = false;
+  bool comErrorFlag_ = false;
+  std::u16string currentLineText_;
+  ScriptThread mainThread_;
+  std::size_t stackBudget_;
+
+  // Line records by internal line, built on first execution (engine lock).
+  std::vector<std::unique_ptr<LineRecord>> records_;
+  std::vector<std::unique_ptr<FunctionInfo>> functions_;
+  // DEF_DLL definitions as their lines last stored them, by name.
+  std::unordered_map<std::u16string, std::u16string> dllDefinitions_;
+  values::VariableStore::GlobalSnapshot snapshot_;
+  int repetition_ = 0;
+
+  // Compile time and check time: errors go to the compiler or the check pass instead.
+  int noUserCalls_ = 0;
+  bool capture_ = false;
+  std::optional<std::u16string> captured_;
+  CheckHooks* checkHooks_ = nullptr;
+  const CheckFrame* checkFrame_ = nullptr;
+  Frame checkExec_;
+  std::unique_ptr<values::EvalFrame> checkVars_;
+  int checkHeader_ = -1;
+  std::size_t checkSynced_ = 0;
+  Frame looseFrame_;  // the global frame outside any call
+
+  // Pacing of window messages.
+  int tickBudget_ = 1;
+  int tickInterval_ = 64;
+  std::uint64_t lastCheck_ = 0;
+  std::uint64_t lastPump_ = 0;
+  std::uint64_t lastFlush_ = 0;
+};
+
+}  // namespace vesk::engine

@@ -1,0 +1,90 @@
+// What a compiled line means, worked out the first time it runs and reused on every later
+// run: the statement kind, the operand texts, the parsed expressions and names, the call
+// site, and the decoded fields of a block marker. The line text itself stays as it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "values/expression.h"
+#include "values/expression_tree.h"
+
+namespace vesk::engine {
+
+enum class LineOp : std::uint8_t {
+  kNothing,  // empty line, ENDTRY, and the closing markers that only serve as jump targets
+  kPrint,
+  kThread,
+  kDefDll,
+  kDim,
+  kHashTable,
+  kBreak,
+  kContinue,
+  kExit,
+  kCallFile,  // CALL
+  kTry,       // "6~"
+  kFinally,   // "7~"
+  kExcept,    // "8~"
+  kWith,
+  kEndWith,
+  kComErrorIgnore,
+  kComErrorReturn,
+  kExitExit,
+  kComStatement,   // a member of a COM object called as a statement
+  kCallStatement,  // a user function, built-in or DLL function called as a statement
+  kAssign,
+  kIf,  // "1#"
+  kIfBlock,
+  kSelect,
+  kFor,
+  kWhile,
+  kRepeat,
+};
+
+// s = s + "x" and s = s + t: the string grows in place when s holds a string.
+struct AppendForm {
+  // After this many tries in a row that found no string, the line stops trying.
+  static constexpr int kGiveUp = 4;
+  bool matches = false;
+  mutable int misses = 0;
+  const values::NameNode* source = nullptr;  // the right operand when it is a name
+  const values::ScriptValue* literal = nullptr;  // the right operand when it is a literal
+};
+
+struct CaseField {
+  int offset = 0;
+  const values::ExpressionTree* value = nullptr;
+};
+
+struct LineRecord {
+  LineOp op = LineOp::kNothing;
+  std::u16string_view text;  // the statement
+  std::u16string_view rest;  // the operand after the first word
+  // PRINT, EXITEXIT and assignment value, the condition of IF, IFB, WHILE and REPEAT, the
+  // SELECT selector, the FOR start.
+  const values::ExpressionTree* expression = nullptr;
+  const values::ExpressionTree* limit = nullptr;  // FOR end
+  const values::ExpressionTree* step = nullptr;   // FOR step
+  const values::NameNode* target = nullptr;       // assignment target, FOR variable
+  std::unique_ptr<values::CallSite> call;          // call statements and CALL
+  // A statement beginning with "." is a module member or a COM member depending on the
+  // WITH target of the moment: it is classified on every run.
+  bool withDependent = false;
+  bool comTarget = false;  // the assignment sets a COM property
+  AppendForm append;
+  int count = 1;  // BREAK n, CONTINUE n
+  // IFB: first ELSEIF, ELSE, ENDIF; TRY: handler type, offset, length; FOR, WHILE and
+  // REPEAT: the closing line in [0]. Offsets count from the marker line.
+  int fields[3] = {0, 0, 0};
+  // SELECT
+  std::vector<CaseField> cases;
+  int defaultOffset = 0;  // 0: no DEFAULT
+  int selendOffset = 0;
+  // Single-line IF
+  std::unique_ptr<LineRecord> thenPart;
+  std::unique_ptr<LineRecord> elsePart;
+};
+
+}  // namespace vesk::engine
