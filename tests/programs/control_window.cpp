@@ -2,10 +2,11 @@
 // buttons and check boxes, which writes what it receives to a log file, one UTF-8 line per
 // event, so that a test can read back what a script did to it.
 //
-//   control_window.exe [--log file] [--title text] [--extra n]
+//   control_window.exe [--log file] [--title text] [--extra n] [--open-when file]
 //
 // --extra opens n more top-level windows ("VESK Extra Window 1" ...), for the window
-// search benchmark. Log lines:
+// search benchmark. --open-when keeps the window closed until the file exists, so that a
+// test decides when it appears. Log lines:
 //   ready                      the window is shown
 //   button <caption>           a button was clicked
 //   check <caption> <0|1>      a check box changed
@@ -191,6 +192,18 @@ LRESULT CALLBACK ExtraProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Waits, serving messages, until the file exists.
+void WaitForFile(const std::wstring& path) {
+  while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(50);
+  }
+}
+
 bool Register(const wchar_t* name, WNDPROC proc) {
   WNDCLASSEXW cls{};
   cls.cbSize = sizeof(cls);
@@ -210,6 +223,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::wstring logPath;
   std::wstring title = kDefaultTitle;
   int extra = 0;
+  std::wstring openWhen;
   for (int i = 1; argv != nullptr && i + 1 < count; i += 2) {
     const std::wstring option = argv[i];
     if (option == L"--log")
@@ -218,6 +232,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       title = argv[i + 1];
     else if (option == L"--extra")
       extra = _wtoi(argv[i + 1]);
+    else if (option == L"--open-when")
+      openWhen = argv[i + 1];
   }
   if (argv != nullptr)
     LocalFree(argv);
@@ -234,6 +250,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                      nullptr, GetModuleHandleW(nullptr), nullptr));
     ShowWindow(extras.back(), SW_SHOWNOACTIVATE);
   }
+  if (!openWhen.empty())
+    WaitForFile(openWhen);
   HWND window = CreateWindowExW(0, kMainClass, title.c_str(), WS_OVERLAPPEDWINDOW, 200, 150, 400,
                                 260, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr)
