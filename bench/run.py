@@ -38,10 +38,25 @@ def best_of(command, runs):
 
 
 def peak_memory_kib(command):
-    """Peak resident set of one run, from the kernel's accounting of the child."""
+    """Peak resident set of one run. The child's ru_maxrss would also count the copy of this
+    Python process it was forked from, so on Linux the high-water mark of the program's own
+    memory (VmHWM) is read while it runs instead."""
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(process.pid, 0)
-    return usage.ru_maxrss
+    status = f"/proc/{process.pid}/status"
+    if not os.path.exists(status):
+        _, _, usage = os.wait4(process.pid, 0)
+        return usage.ru_maxrss
+    peak = 0
+    while process.poll() is None:
+        try:
+            with open(status) as handle:
+                for line in handle:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.005)
+    return peak
 
 
 def main():

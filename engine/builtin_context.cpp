@@ -12,12 +12,16 @@ namespace vesk::engine {
 // site are used for them instead of a lookup by text.
 std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view expression) {
   const values::ExpressionTree* tree = nullptr;
+  const FastExpression* fast = nullptr;
   if (site_ != nullptr) {
     const std::vector<values::ArgumentText>& arguments = site_->Arguments();
     for (std::size_t k = 0; k < arguments.size() && tree == nullptr; ++k) {
       const std::size_t at = (nextArgument_ + k) % arguments.size();
       if (arguments[at].text == expression) {
         tree = arguments[at].tree;
+        if (target_ != nullptr && at < target_->fastArguments.size()) {
+          fast = target_->fastArguments[at].get();
+        }
         nextArgument_ = at + 1;
       }
     }
@@ -25,7 +29,7 @@ std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view exp
   if (tree == nullptr) {
     tree = &interpreter_.Tree(expression);
   }
-  return interpreter_.EvaluateValue(frame_, *tree);
+  return interpreter_.EvaluateValue(frame_, *tree, fast);
 }
 
 void CallContext::ReportError(std::u16string_view message) {
@@ -67,6 +71,15 @@ std::optional<std::size_t> CallContext::HashTableSize(std::u16string_view name) 
 
 bool CallContext::Assign(std::u16string_view target, values::ScriptValue value) {
   return interpreter_.evaluator_.Assign(target, std::move(value), *frame_.vars);
+}
+
+void CallContext::SetSystemArray(std::u16string_view name,
+                                 std::vector<values::ScriptValue> elements) {
+  values::VariableStore& store = interpreter_.store_;
+  store.ResetSystemArray(*frame_.vars, name);
+  for (values::ScriptValue& element : elements) {
+    store.AppendSystemArray(*frame_.vars, name, std::move(element));
+  }
 }
 
 void CallContext::MarkByteStringConcatenation() {

@@ -9,6 +9,7 @@
 
 #include "builtins/builtin_context.h"
 #include "engine/frame.h"
+#include "engine/functions.h"
 #include "values/expression_tree.h"
 
 namespace vesk::engine {
@@ -18,8 +19,10 @@ class Interpreter;
 class CallContext final : public builtins::BuiltinContext {
  public:
   // site: the call being made, whose parsed arguments are reused; may be null.
-  CallContext(Interpreter& interpreter, Frame& frame, const values::CallSite* site)
-      : interpreter_(interpreter), frame_(frame), site_(site) {}
+  // target: what the site resolved to, with the numeric forms of its arguments; may be null.
+  CallContext(Interpreter& interpreter, Frame& frame, const values::CallSite* site,
+              const ResolvedCall* target = nullptr)
+      : interpreter_(interpreter), frame_(frame), site_(site), target_(target) {}
 
   Frame& CallerFrame() { return frame_; }
   Interpreter& Engine() { return interpreter_; }
@@ -31,6 +34,8 @@ class CallContext final : public builtins::BuiltinContext {
   std::optional<builtins::VariableShape> FindVariable(std::u16string_view name) override;
   std::optional<std::size_t> HashTableSize(std::u16string_view name) override;
   bool Assign(std::u16string_view target, values::ScriptValue value) override;
+  void SetSystemArray(std::u16string_view name,
+                      std::vector<values::ScriptValue> elements) override;
   void MarkByteStringConcatenation() override;
   void SetTimeStamp(const platform::LocalTime& stamp) override;
   std::optional<values::ScriptValue> RunScriptText(builtins::ScriptTextForm form,
@@ -45,6 +50,7 @@ class CallContext final : public builtins::BuiltinContext {
   Interpreter& interpreter_;
   Frame& frame_;
   const values::CallSite* site_;
+  const ResolvedCall* target_;
   std::size_t nextArgument_ = 0;
 };
 

@@ -112,6 +112,20 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
       info->parameters.push_back(std::move(parameter));
     }
   }
+  info->entryCount = info->parameters.size() + (info->kind == FunctionKind::Function ? 1 : 0);
+  info->fixedLayout = true;
+  std::vector<std::u16string> names;
+  if (info->kind == FunctionKind::Function) {
+    names.emplace_back(u"RESULT");
+  }
+  for (const FunctionInfo::Parameter& parameter : info->parameters) {
+    const std::u16string key = values::ToUpperText(parameter.name);
+    if (parameter.array || parameter.defaultValue != nullptr || parameter.name.empty() ||
+        std::find(names.begin(), names.end(), key) != names.end()) {
+      info->fixedLayout = false;
+    }
+    names.push_back(key);
+  }
   slot = std::move(info);
   return *slot;
 }
@@ -159,8 +173,17 @@ std::optional<Interpreter::FunctionRef> Interpreter::LookupFunction(std::u16stri
 std::optional<std::u16string> Interpreter::FindDll(std::u16string_view name,
                                                    const values::EvalFrame& caller) {
   const std::u16string upper = values::ToUpperText(TrimBlanks(name));
+  // Definitions keep the case they were written in; calls are upper case.
   const auto known = [&](const std::u16string& key) {
-    return dllDefinitions_.contains(key) || script_.dlls.Find(key).has_value();
+    if (dllDefinitions_.contains(key)) {
+      return true;
+    }
+    for (std::size_t d = 0; d < script_.dlls.Size(); ++d) {
+      if (values::ToUpperText(script_.dlls.NameAt(d)) == key) {
+        return true;
+      }
+    }
+    return false;
   };
   if (!caller.moduleName.empty()) {
     const std::u16string qualified = values::ToUpperText(caller.moduleName) + u"." + upper;
@@ -218,6 +241,11 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
     }
   }
   owner = std::make_unique<ResolvedCall>(ResolveNow(site.Name(), vars, fileCall));
+  if (owner->kind == ResolvedCall::Kind::kUser || owner->kind == ResolvedCall::Kind::kBuiltin) {
+    for (const values::ArgumentText& argument : site.Arguments()) {
+      owner->fastArguments.push_back(FastExpression::Build(*argument.tree));
+    }
+  }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
   if (!cacheable) {
@@ -255,9 +283,10 @@ void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16s
   Report(frame, message + std::u16string(text), true);
 }
 
-values::ScriptValue Interpreter::CallBuiltin(int number, const values::CallSite& site,
-                                             Frame& caller) {
-  CallContext context(*this, caller, &site);
+values::ScriptValue Interpreter::CallBuiltin(const ResolvedCall& target,
+                                             const values::CallSite& site, Frame& caller) {
+  CallContext context(*this, caller, &site, &target);
+  const int number = target.builtin;
   return dispatcher_.Call(number, ArgumentTextOf(site.Text()), context);
 }
 
@@ -272,7 +301,7 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
   values::CallResult result;
   switch (target.kind) {
     case ResolvedCall::Kind::kBuiltin:
-      result.value = CallBuiltin(target.builtin, site, caller);
+      result.value = CallBuiltin(target, site, caller);
       break;
     case ResolvedCall::Kind::kUser: {
       ScriptThread& thread = Thread();
@@ -282,34 +311,14 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
         std::size_t base;
         ~Restore() { args.resize(base); }
       } restore{thread.args, base};
-      const FunctionInfo& function = *target.function;
-      const std::vector<values::ArgumentText>& arguments = site.Arguments();
-      // Arguments are evaluated by the caller, left to right; arrays and hash tables go by
-      // name, and so do CALL arguments holding an escape.
-      for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (StopSeen() || AbortFlag()) {
-          return {values::ScriptValue(), values::CallStatus::kReported};
-        }
-        const values::ArgumentText& argument = arguments[i];
-        Argument bound{argument.text, {}};
-        const bool byName = !fileCall && i < function.parameters.size() &&
-                            function.parameters[i].array;
-        if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
-          bound.value = values::ScriptValue::String(std::u16string(argument.text));
-        } else if (!byName) {
-          values::EvalResult value = evaluator_.Evaluate(*argument.tree, *caller.vars);
-          if (value.error) {
-            return {values::ScriptValue(), values::CallStatus::kReported};
-          }
-          bound.value = std::move(value.value);
-        }
-        thread.args.push_back(std::move(bound));
+      if (!PushArguments(site, target, caller, fileCall)) {
+        return {values::ScriptValue(), values::CallStatus::kReported};
       }
       CallFlags flags;
       flags.paramStr = fileCall;
       flags.fileCall = fileCall;
-      result.value = CallUserFunction(function, target.calleeModule, caller, base,
-                                      arguments.size(), flags);
+      result.value = CallUserFunction(*target.function, target.calleeModule, caller, base,
+                                      thread.args.size() - base, flags);
       break;
     }
     case ResolvedCall::Kind::kCom:
@@ -326,6 +335,37 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
     result.status = values::CallStatus::kReported;
   }
   return result;
+}
+
+// Arguments are evaluated by the caller, left to right; arrays and hash tables go by name,
+// and so do CALL arguments holding an escape. Kept out of CallSiteNow so that the frames of a
+// deep recursion stay small.
+bool Interpreter::PushArguments(const values::CallSite& site, const ResolvedCall& target,
+                                Frame& caller, bool fileCall) {
+  const FunctionInfo& function = *target.function;
+  const std::vector<values::ArgumentText>& arguments = site.Arguments();
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (StopSeen() || AbortFlag()) {
+      return false;
+    }
+    const values::ArgumentText& argument = arguments[i];
+    Argument bound{argument.text, {}};
+    const bool byName =
+        !fileCall && i < function.parameters.size() && function.parameters[i].array;
+    if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
+      bound.value = values::ScriptValue::String(std::u16string(argument.text));
+    } else if (!byName) {
+      std::optional<values::ScriptValue> value = EvaluateValue(
+          caller, *argument.tree,
+          i < target.fastArguments.size() ? target.fastArguments[i].get() : nullptr);
+      if (!value) {
+        return false;
+      }
+      bound.value = std::move(*value);
+    }
+    Thread().args.push_back(std::move(bound));
+  }
+  return true;
 }
 
 void Interpreter::CallStatement(Frame& frame, const LineRecord& record, bool fileCall) {
@@ -347,22 +387,19 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
   // started is what the nested calls use.
   const std::uintptr_t used = thread.stackBase > here ? thread.stackBase - here : 0;
   if (thread.depth >= kMaxCallDepth || used > stackBudget_) {
-    Report(caller,
-           Text(u"関数の呼び出しが深すぎます (再帰の上限 ", u"Function calls nested too deeply (limit ") +
-               values::Utf8ToUtf16(std::to_string(kMaxCallDepth)) + u"): " + function.name,
-           false);
+    ReportTooDeep(caller, function);
     return {};
   }
-  values::EvalFrame& vars = flags.globalFrame ? store_.GlobalFrame() : AcquireFrame(thread.depth);
+  bool reused = false;
+  values::EvalFrame& vars = flags.globalFrame
+                                ? store_.GlobalFrame()
+                                : AcquireFrame(thread.depth, function, module, reused);
   Frame frame;
   frame.vars = &vars;
   frame.headerLine = function.headerLine;
   frame.bodyCount = function.bodyCount;
   frame.activeExceptCount = caller.activeExceptCount;
   frame.caller = &caller;
-  if (!flags.globalFrame) {
-    vars.moduleName = module;
-  }
   vars.currentLine = 0;
   vars.exitFlag = false;
 
@@ -370,23 +407,29 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
     Interpreter& self;
     ScriptThread& thread;
     Frame* previous;
-    values::EvalFrame& vars;
+    const FunctionInfo& function;
     bool pooled;
     ~Enter() {
       thread.current = previous;
       --thread.depth;
       if (pooled) {
-        self.ReleaseFrame(vars);
+        self.ReleaseFrame(thread.depth, function);
       }
     }
-  } enter{*this, thread, thread.current, vars, !flags.globalFrame};
+  } enter{*this, thread, thread.current, function, !flags.globalFrame};
   thread.current = &frame;
   ++thread.depth;
 
   std::optional<std::uint32_t> resultSlot;
   if (function.kind == FunctionKind::Function) {
-    store_.DeclareVariable(vars, u"RESULT", {});
-    resultSlot = vars.variables.FindKey(u"RESULT");
+    if (reused) {
+      resultSlot = 0;
+    } else if (flags.globalFrame) {
+      store_.DeclareVariable(vars, u"RESULT", {});
+      resultSlot = vars.variables.FindKey(u"RESULT");
+    } else {
+      resultSlot = vars.variables.Add(u"RESULT", {});
+    }
   }
   if (flags.paramStr) {
     values::Variable& param =
@@ -394,7 +437,7 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
     for (std::size_t i = 0; i < argCount; ++i) {
       param.MutableAt(i) = std::move(thread.args[argBase + i].value);
     }
-  } else if (!BindParameters(function, frame, caller, argBase, argCount)) {
+  } else if (!BindParameters(function, frame, caller, argBase, argCount, reused)) {
     return {};
   }
 
@@ -409,14 +452,31 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
   }
   // An error the callee left to an EXCEPT of a caller is raised again here.
   if (frame.handlerError && caller.activeExceptCount > 0 && !AbortFlag()) {
-    const std::u16string message = vars.tryMessage;
-    Report(caller, message, true);
+    RaiseAgain(caller, vars.tryMessage);
   }
   return result;
 }
 
+void Interpreter::RaiseAgain(Frame& caller, std::u16string message) {
+  Report(caller, message, true);
+}
+
+void Interpreter::ReportTooDeep(Frame& caller, const FunctionInfo& function) {
+  Report(caller,
+         Text(u"関数の呼び出しが深すぎます (再帰の上限 ", u"Function calls nested too deeply (limit ") +
+             values::Utf8ToUtf16(std::to_string(kMaxCallDepth)) + u"): " + function.name,
+         false);
+}
+
 bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Frame& caller,
-                                 std::size_t argBase, std::size_t argCount) {
+                                 std::size_t argBase, std::size_t argCount, bool reused) {
+  // A fresh frame of a function with a fixed layout takes its parameters in order; a reused
+  // one has them in place already.
+  const bool inOrder = function.fixedLayout && !callee.vars->exitFlag &&
+                       callee.vars->variables.Size() ==
+                           (reused ? function.entryCount
+                                   : (function.kind == FunctionKind::Function ? 1U : 0U));
+  const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
   values::EvalFrame& vars = *callee.vars;
   const auto fail = [&] {
     Report(caller,
@@ -456,7 +516,13 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
     } else {
       return fail();
     }
-    store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = std::move(value);
+    if (inOrder && reused) {
+      vars.variables.At(first + static_cast<std::uint32_t>(l)).MutableAt(0) = std::move(value);
+    } else if (inOrder) {
+      vars.variables.At(vars.variables.Add(parameter.name, {})).MutableAt(0) = std::move(value);
+    } else {
+      store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = std::move(value);
+    }
   }
   return true;
 }

@@ -4,57 +4,12 @@
 #include <string>
 
 #include "engine/interpreter.h"
+#include "engine/select_compare.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk::engine {
 namespace {
-
-// A CASE value or selector as SELECT compares them: texts in upper case unless SAMESTR, a
-// null object as a sentinel text that matches CASE NOTHING.
-values::ScriptValue SelectForm(values::ScriptValue value, bool sameStr) {
-  if (value.IsString() || value.IsByteString()) {
-    std::u16string text = values::ToText(value).value_or(std::u16string());
-    return values::ScriptValue::String(sameStr ? std::move(text) : values::ToUpperText(text));
-  }
-  if (value.IsNothing()) {
-    return values::ScriptValue::String(u"\u0001__NOTHING__");
-  }
-  return value;
-}
-
-bool IsTextValue(const values::ScriptValue& value) {
-  return value.IsString() || value.IsByteString();
-}
-
-// The plain variant equality that SELECT uses: nullopt when the values cannot be compared
-// (a text that is no number against a number, objects, arrays).
-std::optional<bool> VariantEqual(const values::ScriptValue& a, const values::ScriptValue& b) {
-  using values::ValueKind;
-  const bool aNull = a.Kind() == ValueKind::kNull;
-  const bool bNull = b.Kind() == ValueKind::kNull;
-  if (aNull || bNull) {
-    return aNull && bNull;
-  }
-  if (a.IsArray() || b.IsArray() || a.IsObject() || b.IsObject()) {
-    return std::nullopt;
-  }
-  if (a.IsEmpty() && b.IsEmpty()) {
-    return true;
-  }
-  if (IsTextValue(a) && IsTextValue(b)) {
-    return values::ToText(a) == values::ToText(b);
-  }
-  if ((a.IsEmpty() && IsTextValue(b)) || (b.IsEmpty() && IsTextValue(a))) {
-    return values::ToText(a).value_or(u"").empty() && values::ToText(b).value_or(u"").empty();
-  }
-  const std::optional<double> x = values::ToReal(a);
-  const std::optional<double> y = values::ToReal(b);
-  if (!x || !y) {
-    return std::nullopt;
-  }
-  return *x == *y;
-}
 
 std::u16string ExceptionText(const std::exception& error) {
   return values::Utf8ToUtf16(error.what());
@@ -95,6 +50,20 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
   return std::nullopt;
 }
 
+std::optional<bool> Interpreter::Truth(Frame& frame, const LineRecord& record,
+                                       std::u16string_view prefix) {
+  if (record.fast && !Stopping()) {
+    if (std::optional<bool> truth = record.fast->Truth(store_, *frame.vars)) {
+      return truth;
+    }
+  }
+  std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
+  if (!value) {
+    return std::nullopt;
+  }
+  return Condition(frame, *value, prefix);
+}
+
 void Interpreter::RunLinesBefore(Frame& frame, int end) {
   while (frame.Line() < end && MayGoOn(frame)) {
     StepLine(frame);
@@ -104,11 +73,7 @@ void Interpreter::RunLinesBefore(Frame& frame, int end) {
 void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
   try {
     const int line = frame.Line();
-    std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
-    if (!value) {
-      return;
-    }
-    const std::optional<bool> truth = Condition(frame, *value, u"IF:");
+    const std::optional<bool> truth = Truth(frame, record, u"IF:");
     if (!truth) {
       return;
     }
@@ -128,11 +93,7 @@ void Interpreter::IfBlock(Frame& frame, const LineRecord& record) {
   const int otherwise = record.fields[1] > 0 ? start + record.fields[1] : -1;
   const int end = start + record.fields[2];
   try {
-    std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
-    std::optional<bool> truth;
-    if (value) {
-      truth = Condition(frame, *value, u"IFB-ENDIF:");
-    }
+    const std::optional<bool> truth = Truth(frame, record, u"IFB-ENDIF:");
     if (!truth) {
       frame.Line() = end;
       return;
@@ -170,15 +131,20 @@ void Interpreter::Select(Frame& frame, const LineRecord& record) {
   } restore{stack, base};
   try {
     const bool sameStr = store_.Rules().values.sameStr;
-    std::optional<values::ScriptValue> selector = EvaluateValue(frame, *record.expression);
+    std::optional<values::ScriptValue> selector =
+        EvaluateValue(frame, *record.expression, record.fast.get());
     if (!selector) {
       frame.Line() = selend;
       return;
     }
     const values::ScriptValue wanted = SelectForm(std::move(*selector), sameStr);
-    // Every CASE value is evaluated before any comparison.
+    // Every CASE value is evaluated before any comparison (constant ones were once).
     for (const CaseField& field : record.cases) {
-      std::optional<values::ScriptValue> value = EvaluateValue(frame, *field.value);
+      if (field.constant) {
+        continue;
+      }
+      std::optional<values::ScriptValue> value =
+          EvaluateValue(frame, *field.value, field.fast.get());
       if (frame.Line() != start) {
         return;
       }
@@ -186,13 +152,14 @@ void Interpreter::Select(Frame& frame, const LineRecord& record) {
         frame.Line() = selend;
         return;
       }
-      stack.push_back(std::move(*value));
+      stack.push_back(SelectForm(std::move(*value), sameStr));
     }
     int target = defaultLine >= 0 ? defaultLine : selend;
-    for (std::size_t k = 0; k < record.cases.size(); ++k) {
-      const values::ScriptValue candidate = SelectForm(stack[base + k], sameStr);
+    std::size_t evaluated = base;
+    for (const CaseField& field : record.cases) {
+      const values::ScriptValue& candidate = field.constant ? *field.constant : stack[evaluated++];
       if (VariantEqual(wanted, candidate).value_or(false)) {
-        target = start + record.cases[k].offset;
+        target = start + field.offset;
         break;
       }
     }
@@ -226,7 +193,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
   // indexed or dotted variable goes the general way.
   const auto write = [&](double value) {
     if (plain) {
-      values::Variable* variable = store_.FindVariable(*frame.vars, name.ref);
+      values::Variable* variable = FindSlot(store_, *frame.vars, name.ref, record.loopSlot);
       if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
         variable->MutableAt(0) = values::ScriptValue::Real(value);
         return true;
@@ -237,7 +204,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
   const auto read = [&]() -> std::optional<double> {
     values::ValueRef ref;
     if (plain) {
-      values::Variable* variable = store_.FindVariable(*frame.vars, name.ref);
+      values::Variable* variable = FindSlot(store_, *frame.vars, name.ref, record.loopSlot);
       if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
         ref.Borrow(variable->At(0));
       } else if (!store_.Read(*frame.vars, name.ref, {}, ref)) {
@@ -351,11 +318,7 @@ void Interpreter::While(Frame& frame, const LineRecord& record) {
   try {
     for (;;) {
       if (frame.Line() == start) {
-        std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
-        if (!value) {
-          break;
-        }
-        const std::optional<bool> truth = Condition(frame, *value, u"WHILE-WEND:");
+        const std::optional<bool> truth = Truth(frame, record, u"WHILE-WEND:");
         if (!truth || !*truth) {
           break;
         }
@@ -397,11 +360,7 @@ void Interpreter::Repeat(Frame& frame, const LineRecord& record) {
     frame.Line() = start + 1;
     for (;;) {
       if (frame.Line() == until) {
-        std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
-        if (!value) {
-          break;
-        }
-        const std::optional<bool> truth = Condition(frame, *value, u"REPEAT-UNTIL:");
+        const std::optional<bool> truth = Truth(frame, record, u"REPEAT-UNTIL:");
         if (!truth || *truth) {
           break;
         }

@@ -205,6 +205,17 @@ std::optional<values::ScriptValue> Interpreter::EvaluateValue(Frame& frame,
   return std::move(result.value);
 }
 
+std::optional<values::ScriptValue> Interpreter::EvaluateValue(Frame& frame,
+                                                              const values::ExpressionTree& tree,
+                                                              const FastExpression* fast) {
+  if (fast != nullptr && !Stopping()) {
+    if (std::optional<values::ScriptValue> value = fast->Evaluate(store_, *frame.vars)) {
+      return value;
+    }
+  }
+  return EvaluateValue(frame, tree);
+}
+
 void Interpreter::Print(Frame& frame, const LineRecord& record) {
   std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
   if (!value || StopSeen() || AbortFlag()) {
@@ -225,6 +236,15 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
       return;
     }
     ++record.append.misses;
+  }
+  if (record.fast && !Stopping()) {
+    if (std::optional<values::ScriptValue> value = record.fast->Evaluate(store_, *frame.vars)) {
+      if (!record.fastTarget ||
+          !FastExpression::Store(*record.fastTarget, store_, *frame.vars, *value)) {
+        StoreInto(frame, *record.target, std::move(*value));
+      }
+      return;
+    }
   }
   std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
   if (!value) {
@@ -252,37 +272,42 @@ void Interpreter::StoreInto(Frame& frame, const values::NameNode& target,
   evaluator_.Assign(target, std::move(value), *frame.vars);
 }
 
-// s = s + "x" while s holds a string: the text grows where it is instead of being copied.
-// Only the joint and the new part can hold escapes still to expand when s was finished
-// before, so only they are scanned. Any other case takes the general way.
-bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
-  if (Stopping() || frame.Exit()) {
-    return false;
+namespace {
+
+bool HoldsText(const values::Variable* variable) {
+  return variable != nullptr && !variable->IsArray() && variable->Size() > 0 &&
+         variable->At(0).IsString();
+}
+
+// What "+" joins to a text for the right operand (after its normalisation), or nullopt when
+// the operand has no text (the expression fails then).
+std::optional<std::u16string> JoinedText(const values::ScriptValue& value) {
+  switch (value.Kind()) {
+    case values::ValueKind::kString:
+      return value.Text();
+    case values::ValueKind::kEmpty:
+    case values::ValueKind::kNull:
+      return std::u16string();
+    case values::ValueKind::kError:
+      return std::u16string(u"ERROR");
+    default:
+      return values::ToText(value);
   }
-  values::Variable* variable = store_.FindVariable(*frame.vars, record.target->ref);
-  if (variable == nullptr || variable->IsArray() || variable->Size() == 0 ||
-      !variable->At(0).IsString()) {
-    return false;
-  }
-  values::ValueRef read;
-  const values::ScriptValue* tail = record.append.literal;
-  if (tail == nullptr) {
-    if (!store_.Read(*frame.vars, record.append.source->ref, {}, read)) {
-      return true;  // reported, as the general way would have
-    }
-    tail = &read.Get();
-    if (!tail->IsString()) {
-      return false;
-    }
-  }
-  const bool headExpanded = variable->At(0).EscapesExpanded();
+}
+
+}  // namespace
+
+// The text of a variable grows where it is. When it was finished before, only the joint and
+// the new part can hold escapes still to expand, so only they are scanned.
+void Interpreter::AppendText(values::Variable& variable, std::u16string_view appended,
+                             bool fromItself) {
+  const bool headExpanded = variable.At(0).EscapesExpanded();
   std::u16string copy;
-  std::u16string_view appended = tail->Text();
-  if (tail == &variable->At(0)) {
+  if (fromItself) {
     copy = appended;  // s = s + s
     appended = copy;
   }
-  values::ScriptValue& value = variable->MutableAt(0);
+  values::ScriptValue& value = variable.MutableAt(0);
   std::u16string& text = value.MutableText();
   const std::size_t joint = text.size();
   text.append(appended);
@@ -291,6 +316,68 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
     values::ExpandEscapesInPlace(text, store_.Rules().values.specialChar);
   }
   value.MarkEscapesExpanded();
+}
+
+// s = s + x while s holds a text: the text grows in place instead of being copied into a new
+// one, which makes building a text by appending linear. The result is exactly the general
+// one; a case this does not cover (s holds no text) goes the general way untouched.
+bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
+  if (Stopping() || frame.Exit()) {
+    return false;
+  }
+  values::EvalFrame& vars = *frame.vars;
+  values::Variable* variable = store_.FindVariable(vars, record.target->ref);
+  if (!HoldsText(variable)) {
+    return false;
+  }
+  const AppendForm& form = record.append;
+  if (form.operand == nullptr) {
+    // A literal or a plain name: reading it changes nothing, so giving up is still possible.
+    values::ValueRef read;
+    const values::ScriptValue* tail = form.literal;
+    if (tail == nullptr) {
+      if (!store_.Read(vars, form.source->ref, {}, read)) {
+        return true;  // reported, as the general way would have
+      }
+      tail = &read.Get();
+    }
+    if (tail->IsString()) {
+      AppendText(*variable, tail->Text(), tail == &variable->At(0));
+      return true;
+    }
+    if (!tail->IsNumber()) {
+      return false;
+    }
+    const std::optional<std::u16string> number = values::ToText(*tail);
+    if (!number) {
+      return false;
+    }
+    AppendText(*variable, *number, false);
+    return true;
+  }
+  // Any other operand may run code that changes s. The old value is held meanwhile (its
+  // storage shared, not copied): when s was written, its storage is no longer the held one,
+  // and the result is joined from the held value as the general way would.
+  std::optional<values::Variable> before(std::in_place, *variable);
+  const values::EvalResult tail = evaluator_.EvaluateOperand(*form.operand, vars);
+  if (tail.error) {
+    return true;  // reported (or the line moved); nothing is assigned
+  }
+  const std::optional<std::u16string> appended = JoinedText(tail.value);
+  if (!appended) {
+    Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
+    return true;
+  }
+  variable = store_.FindVariable(vars, record.target->ref);
+  const bool unchanged = HoldsText(variable) && &variable->At(0) == &before->At(0);
+  if (unchanged && !frame.Exit()) {
+    before.reset();
+    AppendText(*variable, *appended, false);
+    return true;
+  }
+  values::ScriptValue joined = values::ScriptValue::String(before->At(0).Text() + *appended);
+  StoreInto(frame, *record.target,
+            values::FinishExpressionValue(std::move(joined), store_.Rules().values));
   return true;
 }
 

@@ -69,8 +69,14 @@ struct ScriptThread {
   // value above it and is seen at once; the shared value itself is never written back.
   int shield = 0;
   int maskedStop = 0;
-  // EvalFrames by call depth, reused so that a call allocates as little as possible.
-  std::vector<std::unique_ptr<values::EvalFrame>> framePool;
+  // EvalFrames by call depth, reused so that a call allocates as little as possible. A frame
+  // that ended holding only what its function declares on entry keeps its variables (their
+  // values emptied) for the next call of the same function at that depth.
+  struct PooledFrame {
+    std::unique_ptr<values::EvalFrame> vars;
+    const void* layout = nullptr;  // the FunctionInfo whose entry variables it holds
+  };
+  std::vector<PooledFrame> framePool;
   // Arguments of the calls in progress and the CASE values of running SELECTs, as stacks
   // (each call or SELECT works above the size it found and shrinks it back).
   std::vector<Argument> args;

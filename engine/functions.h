@@ -2,10 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/fast_expression.h"
 #include "frontend/compiled_script.h"
 #include "values/expression_tree.h"
 
@@ -25,6 +27,11 @@ struct FunctionInfo {
   int headerLine = 0;
   int bodyCount = 0;  // lines up to the first FEND
   std::vector<Parameter> parameters;
+  // The frame holds RESULT (for a FUNCTION) and the parameters, in this order, and nothing
+  // else on entry: no defaults (which see only the parameters before them), no arrays, no
+  // name twice. Such a frame can be reused as it is for the next call.
+  bool fixedLayout = false;
+  std::size_t entryCount = 0;
 };
 
 // The resolution of one call site for callers in one module. A site keeps a short chain of
@@ -38,6 +45,8 @@ struct ResolvedCall : values::CallTarget {
   std::u16string calleeModule;
   int builtin = -1;
   std::u16string dllName;
+  // The numeric forms of the site's arguments (null where an argument has none).
+  std::vector<std::unique_ptr<FastExpression>> fastArguments;
   const ResolvedCall* next = nullptr;
 };
 

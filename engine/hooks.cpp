@@ -349,6 +349,10 @@ void CheckCallContext::CheckExpression(std::u16string_view expression) {
 }
 
 void CheckCallContext::CheckVariableName(std::u16string_view name) {
+  // A hash table passed by name (LENGTH(table)) is known as a name too.
+  if (interpreter_.store_.FindHashTable(*frame_.vars, values::TrimBlanks(name)) != nullptr) {
+    return;
+  }
   interpreter_.evaluator_.Evaluate(name, *frame_.vars, values::EvalMode::kCheck);
 }
 

@@ -10,8 +10,9 @@
 #include "values/unicode.h"
 
 #ifndef VESK_SCRIPT_STACK_BUDGET
-// Native stack the script may use for nested calls before a runaway recursion is stopped;
-// the thread that runs scripts must have at least this much plus a margin.
+// Native stack the script may use for nested calls before a runaway recursion is stopped
+// (engine/CMakeLists.txt sets it per platform); the thread that runs scripts must have at
+// least this much plus a margin.
 #define VESK_SCRIPT_STACK_BUDGET (6u * 1024u * 1024u)
 #endif
 
@@ -190,15 +191,6 @@ void Interpreter::ClearExitExitStop() {
 // ---------------------------------------------------------------------------------------
 // Stop requests and pacing
 
-bool Interpreter::StopSeen() const {
-  const int stop = stop_.load(std::memory_order_relaxed);
-  return stop > (mainThread_.shield > 0 ? mainThread_.maskedStop : 0);
-}
-
-bool Interpreter::Stopping() const {
-  return AbortFlag() || StopSeen();
-}
-
 bool Interpreter::Japanese() const {
   return IsJapanese();
 }
@@ -260,23 +252,53 @@ void Interpreter::Wait(int milliseconds) {
 // ---------------------------------------------------------------------------------------
 // Frames
 
-values::EvalFrame& Interpreter::AcquireFrame(int depth) {
-  std::vector<std::unique_ptr<values::EvalFrame>>& pool = Thread().framePool;
+values::EvalFrame& Interpreter::AcquireFrame(int depth, const FunctionInfo& function,
+                                             std::u16string_view module, bool& reused) {
+  std::vector<ScriptThread::PooledFrame>& pool = Thread().framePool;
   const auto index = static_cast<std::size_t>(depth);
   if (index >= pool.size()) {
     pool.resize(index + 1);
   }
-  if (!pool[index]) {
-    pool[index] = std::make_unique<values::EvalFrame>();
+  ScriptThread::PooledFrame& pooled = pool[index];
+  if (!pooled.vars) {
+    pooled.vars = std::make_unique<values::EvalFrame>();
   }
-  return *pool[index];
+  values::EvalFrame& vars = *pooled.vars;
+  reused = pooled.layout == &function && vars.moduleName == module;
+  if (!reused && vars.variables.Size() > 0) {
+    vars.variables.Clear();
+  }
+  pooled.layout = nullptr;
+  if (vars.moduleName != module) {
+    vars.moduleName = module;
+  }
+  return vars;
 }
 
-// A frame goes back to the pool empty; its tables keep their capacity.
-void Interpreter::ReleaseFrame(values::EvalFrame& vars) {
-  vars.variables.Clear();
-  vars.hashTables.Clear();
-  vars.moduleName.clear();
+// A frame goes back to the pool empty, its tables keeping their capacity. When it holds just
+// the entry variables of its function, they stay, emptied, for the next call of it.
+void Interpreter::ReleaseFrame(int depth, const FunctionInfo& function) {
+  ScriptThread::PooledFrame& pooled = Thread().framePool[static_cast<std::size_t>(depth)];
+  values::EvalFrame& vars = *pooled.vars;
+  bool keep = function.fixedLayout && vars.hashTables.Empty() &&
+              vars.variables.Size() == function.entryCount;
+  for (std::uint32_t slot = 0; keep && slot < vars.variables.Size(); ++slot) {
+    values::Variable& variable = vars.variables.At(slot);
+    if (variable.IsArray() || variable.Size() != 1) {
+      keep = false;
+    } else {
+      variable.MutableAt(0).Clear();
+    }
+  }
+  if (keep) {
+    pooled.layout = &function;
+  } else {
+    vars.variables.Clear();
+    vars.moduleName.clear();
+  }
+  if (!vars.hashTables.Empty()) {
+    vars.hashTables.Clear();
+  }
   vars.withTarget.Clear();
   vars.tryMessage.clear();
   vars.imageX = 0;

@@ -73,7 +73,7 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
 
   // ----- values::EvalHost
   void ReportError(values::EvalFrame& frame, std::u16string_view message) override;
-  bool Stopping() const override;
+  bool Stopping() const override { return AbortFlag() || StopSeen(); }
   bool Japanese() const override;
 
   // ----- values::CallResolver
@@ -92,7 +92,10 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   ScriptThread& Thread() { return mainThread_; }
   // A stop request this thread has to act on (FINALLY blocks under OPTFINALLY mask the
   // requests that were there when they started).
-  bool StopSeen() const;
+  bool StopSeen() const {
+    const int stop = stop_.load(std::memory_order_relaxed);
+    return stop > (mainThread_.shield > 0 ? mainThread_.maskedStop : 0);
+  }
   // While the compiler runs or the source is assembled, no user function can be called.
   class NoUserCalls {
    public:
@@ -112,8 +115,11 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void WaitWhilePaused();
   // Sleeps in short slices, serving messages and giving up early on a stop.
   void Wait(int milliseconds);
-  values::EvalFrame& AcquireFrame(int depth);
-  void ReleaseFrame(values::EvalFrame& vars);
+  // The frame for a call at this depth; reused tells that it holds the function's entry
+  // variables already (with empty values).
+  values::EvalFrame& AcquireFrame(int depth, const FunctionInfo& function,
+                                  std::u16string_view module, bool& reused);
+  void ReleaseFrame(int depth, const FunctionInfo& function);
   // The executor frame of an EvalFrame the evaluator handed back.
   Frame& FrameOf(values::EvalFrame& vars);
   void SyncRules();
@@ -136,6 +142,7 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void Print(Frame& frame, const LineRecord& record);
   void Assign(Frame& frame, const LineRecord& record);
   bool AppendInPlace(Frame& frame, const LineRecord& record);
+  void AppendText(values::Variable& variable, std::u16string_view appended, bool fromItself);
   void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
   void ExitExit(Frame& frame, const LineRecord& record);
   void DefineDll(Frame& frame, const LineRecord& record);
@@ -143,6 +150,10 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void LoopJump(Frame& frame, const LineRecord& record, bool isBreak);
   std::optional<values::ScriptValue> EvaluateValue(Frame& frame,
                                                    const values::ExpressionTree& tree);
+  // The numeric form first when there is one; the evaluator when it gives up.
+  std::optional<values::ScriptValue> EvaluateValue(Frame& frame,
+                                                   const values::ExpressionTree& tree,
+                                                   const FastExpression* fast);
   std::optional<values::ScriptValue> RunScriptText(Frame& frame, int form,
                                                    std::u16string_view text);
 
@@ -155,6 +166,8 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // object, for this frame.
   bool IsModuleMemberText(std::u16string_view text, const values::EvalFrame& vars);
   const values::ExpressionTree& Tree(std::u16string_view text);
+  std::optional<values::ScriptValue> ConstantCase(const values::ExpressionTree& tree,
+                                                  const FastExpression* fast);
 
   // ----- blocks and TRY (control_flow.cpp)
   void SingleLineIf(Frame& frame, LineRecord& record);
@@ -172,6 +185,9 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // The condition is true, false, or cannot be compared with 0 (reported with the prefix).
   std::optional<bool> Condition(Frame& frame, const values::ScriptValue& value,
                                 std::u16string_view prefix);
+  // The condition of a block line: through its numeric form when it has one, else evaluated
+  // and tested; nullopt after an error.
+  std::optional<bool> Truth(Frame& frame, const LineRecord& record, std::u16string_view prefix);
 
   // ----- calls (calls.cpp)
   const FunctionInfo& Function(int headerLine);
@@ -189,8 +205,11 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   ResolvedCall ResolveNow(std::u16string_view name, const values::EvalFrame& caller,
                           bool fileCall);
   values::CallResult CallSiteNow(const values::CallSite& site, Frame& caller, bool fileCall);
+  [[gnu::noinline]] bool PushArguments(const values::CallSite& site, const ResolvedCall& target,
+                                       Frame& caller, bool fileCall);
   void CallStatement(Frame& frame, const LineRecord& record, bool fileCall);
-  values::ScriptValue CallBuiltin(int number, const values::CallSite& site, Frame& caller);
+  values::ScriptValue CallBuiltin(const ResolvedCall& target, const values::CallSite& site,
+                                  Frame& caller);
   struct CallFlags {
     bool paramStr = false;     // arguments go to PARAM_STR
     bool globalFrame = false;  // the main program: its variables are the globals
@@ -201,12 +220,15 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
                                        Frame& caller, std::size_t argBase, std::size_t argCount,
                                        CallFlags flags);
   bool BindParameters(const FunctionInfo& function, Frame& callee, Frame& caller,
-                      std::size_t argBase, std::size_t argCount);
+                      std::size_t argBase, std::size_t argCount, bool reused);
   bool BindArray(const FunctionInfo::Parameter& parameter, std::u16string_view argument,
                  Frame& callee, Frame& caller);
   void WriteBack(const FunctionInfo& function, Frame& callee, Frame& caller, std::size_t argBase,
                  std::size_t argCount);
   void NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text);
+  // The rare ends of a call, out of the frame that a deep recursion stacks up.
+  [[gnu::noinline]] void ReportTooDeep(Frame& caller, const FunctionInfo& function);
+  [[gnu::noinline]] void RaiseAgain(Frame& caller, std::u16string message);
 
   // ----- compile and check time (hooks.cpp)
   // Runs a declaration of the compiler; the error it reported, if any, is given back.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/interpreter.h"
+#include "engine/select_compare.h"
 #include "frontend/block_compiler.h"
 #include "frontend/statement_text.h"
 #include "values/text_routines.h"
@@ -91,17 +92,47 @@ AppendForm FindAppendForm(const values::NameNode& target, const values::Expressi
       form.literal = &literal;
       form.matches = true;
     }
-  } else if (right.kind == values::ExpressionNode::Kind::kName) {
-    const values::NameNode& tail = *tree.names[static_cast<std::size_t>(right.ref)];
-    if (IsPlainName(tail)) {
-      form.source = &tail;
-      form.matches = true;
+  } else if (right.kind == values::ExpressionNode::Kind::kName &&
+             IsPlainName(*tree.names[static_cast<std::size_t>(right.ref)])) {
+    form.source = tree.names[static_cast<std::size_t>(right.ref)].get();
+    form.matches = true;
+  } else {
+    // The root is the only "+" at its level and s its first token, so the right operand is
+    // exactly the text after that "+", and parses the same on its own.
+    std::u16string_view rest = TrimBlanks(tree.Text());
+    if (rest.starts_with(head.text)) {
+      rest = TrimBlanks(rest.substr(head.text.size()));
+      if (rest.starts_with(u'+')) {
+        form.operandText = TrimBlanks(rest.substr(1));
+        form.matches = !form.operandText.empty();
+      }
     }
   }
   return form;
 }
 
 }  // namespace
+
+// A CASE value that needs no evaluation at run time: a single literal, or numbers and
+// operators only. Evaluating them can neither fail nor change anything, so once is enough.
+std::optional<values::ScriptValue> Interpreter::ConstantCase(const values::ExpressionTree& tree,
+                                                             const FastExpression* fast) {
+  std::optional<values::ScriptValue> value;
+  if (fast != nullptr && fast->IsConstant()) {
+    value = fast->Evaluate(store_, store_.GlobalFrame());
+  } else if (!tree.syntaxError && tree.root >= 0 &&
+             tree.leftover == values::ExpressionTree::Leftover::kNone &&
+             tree.nodes[static_cast<std::size_t>(tree.root)].kind ==
+                 values::ExpressionNode::Kind::kLiteral) {
+    value = values::FinishExpressionValue(tree.literals[static_cast<std::size_t>(
+                                              tree.nodes[static_cast<std::size_t>(tree.root)].ref)],
+                                          store_.Rules().values);
+  }
+  if (!value) {
+    return std::nullopt;
+  }
+  return SelectForm(std::move(*value), store_.Rules().values.sameStr);
+}
 
 const values::ExpressionTree& Interpreter::Tree(std::u16string_view text) {
   return cache_.Tree(text);
@@ -234,6 +265,13 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     record.comTarget = values::SearchPosition(u".", left, true, 1, true) != 0 &&
                        !IsModuleMemberText(left, *frame.vars);
     record.append = FindAppendForm(*record.target, *record.expression);
+    if (record.append.matches && !record.append.operandText.empty()) {
+      record.append.operand = &Tree(record.append.operandText);
+    }
+    record.fast = FastExpression::Build(*record.expression);
+    if (!record.comTarget && !record.withDependent) {
+      record.fastTarget = FastExpression::BuildTarget(*record.target);
+    }
   }
 }
 
@@ -250,6 +288,7 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
       return;
     }
     record.expression = &Tree(TrimBlanks(fieldsText.substr(0, then)));
+    record.fast = FastExpression::Build(*record.expression);
     std::u16string_view parts = fieldsText.substr(std::min(fieldsText.size(), then + 3));
     std::u16string_view otherwise;
     const std::size_t elseAt = FindOutsideQuotes(parts, u"4#");
@@ -265,12 +304,14 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
   if (word == u"2#") {
     record.op = LineOp::kIfBlock;
     record.expression = &Tree(FieldAt(fields, 0));
+    record.fast = FastExpression::Build(*record.expression);
     for (std::size_t k = 0; k < 3; ++k) {
       record.fields[k] = ParseInteger(FieldAt(fields, k + 1));
     }
   } else if (word == u"2~") {
     record.op = LineOp::kSelect;
     record.expression = &Tree(FieldAt(fields, 0));
+    record.fast = FastExpression::Build(*record.expression);
     for (std::size_t k = 1; k < fields.size(); ++k) {
       const std::u16string_view field = fields[k];
       const std::size_t comma = field.find(u',');
@@ -282,7 +323,10 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
       } else if (value == u"SELEND") {
         record.selendOffset = offset;
       } else {
-        record.cases.push_back(CaseField{offset, &Tree(TrimBlanks(value))});
+        const values::ExpressionTree& tree = Tree(TrimBlanks(value));
+        CaseField entry{offset, &tree, FastExpression::Build(tree), std::nullopt};
+        entry.constant = ConstantCase(tree, entry.fast.get());
+        record.cases.push_back(std::move(entry));
       }
     }
   } else if (word == u"5#") {
@@ -295,6 +339,7 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
   } else if (word == u"7#" || word == u"9#") {
     record.op = word == u"7#" ? LineOp::kWhile : LineOp::kRepeat;
     record.expression = &Tree(FieldAt(fields, 0));
+    record.fast = FastExpression::Build(*record.expression);
     record.fields[0] = ParseInteger(FieldAt(fields, 1));
   } else if (word == u"6~" || word == u"7~" || word == u"8~" || word == u"9~") {
     BuildStatement(record, record.text, frame);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fast_expression.h"
 #include "values/expression.h"
 #include "values/expression_tree.h"
 
@@ -51,11 +52,18 @@ struct AppendForm {
   mutable int misses = 0;
   const values::NameNode* source = nullptr;  // the right operand when it is a name
   const values::ScriptValue* literal = nullptr;  // the right operand when it is a literal
+  // Any other right operand, parsed on its own (its text is what follows "s +").
+  const values::ExpressionTree* operand = nullptr;
+  std::u16string_view operandText;
 };
 
 struct CaseField {
   int offset = 0;
   const values::ExpressionTree* value = nullptr;
+  std::unique_ptr<FastExpression> fast;
+  // A CASE value that is a literal or a computation on numbers only, evaluated once (in the
+  // form SELECT compares it).
+  std::optional<values::ScriptValue> constant;
 };
 
 struct LineRecord {
@@ -68,6 +76,10 @@ struct LineRecord {
   const values::ExpressionTree* limit = nullptr;  // FOR end
   const values::ExpressionTree* step = nullptr;   // FOR step
   const values::NameNode* target = nullptr;       // assignment target, FOR variable
+  // The numeric forms of expression and target, when they have one.
+  std::unique_ptr<FastExpression> fast;
+  std::unique_ptr<FastExpression::Target> fastTarget;
+  mutable SlotCache loopSlot;  // the FOR variable
   std::unique_ptr<values::CallSite> call;          // call statements and CALL
   // A statement beginning with "." is a module member or a COM member depending on the
   // WITH target of the moment: it is classified on every run.

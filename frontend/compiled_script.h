@@ -65,6 +65,8 @@ class DllTable {
   void Add(std::u16string name, std::u16string definition);
   std::optional<std::u16string_view> Find(std::u16string_view name) const;
   std::size_t Size() const { return names_.size(); }
+  // Names keep the case of the definition; calls reach them without regard to case.
+  const std::u16string& NameAt(std::size_t index) const { return names_[index]; }
 
  private:
   std::vector<std::u16string> names_;

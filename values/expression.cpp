@@ -252,14 +252,9 @@ class Walker {
         EvalCall(*tree_.calls[static_cast<std::size_t>(node.ref)], out);
         return;
       case ExpressionNode::Kind::kNegate:
-      case ExpressionNode::Kind::kNot: {
-        ValueRef operand;
-        Eval(node.left, operand);
-        Set(node.kind == ExpressionNode::Kind::kNot ? LogicalNot(operand.Get())
-                                                    : Negate(operand.Get()),
-            out);
+      case ExpressionNode::Kind::kNot:
+        EvalUnary(node, out);
         return;
-      }
       case ExpressionNode::Kind::kBinary: {
         ValueRef left;
         Eval(node.left, left);
@@ -279,6 +274,15 @@ class Walker {
   }
 
  private:
+  // The paths below stay out of Eval, so that the frames of Eval that a recursion through
+  // nested calls stacks up stay small.
+  [[gnu::noinline]] void EvalUnary(const ExpressionNode& node, ValueRef& out) {
+    ValueRef operand;
+    Eval(node.left, operand);
+    Set(node.kind == ExpressionNode::Kind::kNot ? LogicalNot(operand.Get()) : Negate(operand.Get()),
+        out);
+  }
+
   void Fail(ValueRef& out) {
     state_.failed = true;
     out.Own(ScriptValue::Byte(0));
@@ -335,8 +339,9 @@ class Walker {
     }
   }
 
-  void Apply(const ExpressionNode& node, const ScriptValue& left, std::u16string_view rightToken,
-             const ScriptValue& right, ValueRef& out) {
+  [[gnu::noinline]] void Apply(const ExpressionNode& node, const ScriptValue& left,
+                               std::u16string_view rightToken, const ScriptValue& right,
+                               ValueRef& out) {
     if (node.op == BinaryOperator::kAdd) {
       Set(Add(left, right, state_.frame.byteTextResult), out);
       return;
@@ -365,7 +370,7 @@ class Walker {
     }
   }
 
-  void EvalCall(const CallSite& site, ValueRef& out) {
+  [[gnu::noinline]] void EvalCall(const CallSite& site, ValueRef& out) {
     CallResolver& resolver = evaluator_.Resolver();
     if (state_.mode == EvalMode::kCheck) {
       if (resolver.CheckCall(site, state_.frame))
@@ -377,7 +382,7 @@ class Walker {
     Handle(resolver.Call(site, state_.frame), out);
   }
 
-  void EvalName(const NameNode& name, ValueRef& out) {
+  [[gnu::noinline]] void EvalName(const NameNode& name, ValueRef& out) {
     if (name.dots > 0 && !evaluator_.IsModuleMember(name, state_.frame)) {
       CallResolver& resolver = evaluator_.Resolver();
       if (state_.mode == EvalMode::kCheck) {
@@ -440,6 +445,40 @@ class Walker {
   EvalState& state_;
 };
 
+// (expr)[i] and f(x)[i]: an element of an array value of one to three dimensions. Kept out
+// of Evaluate, whose frame a recursion through nested calls stacks up.
+[[gnu::noinline]] void IndexWholeValue(Evaluator& evaluator, const ExpressionTree& tree,
+                                       EvalFrame& frame, EvalMode mode, EvalState& state,
+                                       ValueRef& value) {
+  if (mode == EvalMode::kRun && !value.Get().IsArray()) {
+    state.failed = true;
+  } else {
+    value.Materialize();
+    std::array<std::int32_t, kMaxIndexCount> integers{};
+    const std::size_t count = tree.trailingIndexes.size();
+    for (std::size_t i = 0; i < count && !state.failed; ++i) {
+      EvalResult index = evaluator.Evaluate(*tree.trailingIndexes[i], frame, mode);
+      const auto integer = IndexToInteger(index.value);
+      state.reported = index.error;
+      state.failed = index.error || (mode == EvalMode::kRun && !integer);
+      integers[i] = integer.value_or(0);
+    }
+    if (!state.failed && mode == EvalMode::kRun) {
+      const ScriptArray& array = value.Get().ArrayRef();
+      const std::size_t dimensions = array.Dimensions().size();
+      const ScriptValue* element = dimensions >= 1 && dimensions <= 3
+                                       ? array.At(std::span(integers.data(), count))
+                                       : nullptr;
+      if (element != nullptr) {
+        ScriptValue copy = *element;
+        value.Own(std::move(copy));
+      } else {
+        state.failed = true;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -497,6 +536,18 @@ EvalResult Evaluator::Evaluate(std::u16string_view text, EvalFrame& frame, EvalM
 }
 
 EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
+  EvalResult result = EvaluateOperand(tree, frame, mode);
+  if (!result.error)
+    result.value = FinishExpressionValue(std::move(result.value), store_.Rules().values);
+  return result;
+}
+
+EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame) {
+  return EvaluateOperand(tree, frame, EvalMode::kRun);
+}
+
+EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame,
+                                      EvalMode mode) {
   if (tree.IsEmpty())
     return {};
   frame.byteTextResult = false;
@@ -508,36 +559,8 @@ EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, Eva
 
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kOther)
     state.failed = true;
-  if (!state.failed && tree.leftover == ExpressionTree::Leftover::kIndex) {
-    // (expr)[i] and f(x)[i]: an element of an array value of one to three dimensions.
-    if (mode == EvalMode::kRun && !value.Get().IsArray()) {
-      state.failed = true;
-    } else {
-      value.Materialize();
-      std::array<std::int32_t, kMaxIndexCount> integers{};
-      const std::size_t count = tree.trailingIndexes.size();
-      for (std::size_t i = 0; i < count && !state.failed; ++i) {
-        EvalResult index = Evaluate(*tree.trailingIndexes[i], frame, mode);
-        const auto integer = IndexToInteger(index.value);
-        state.reported = index.error;
-        state.failed = index.error || (mode == EvalMode::kRun && !integer);
-        integers[i] = integer.value_or(0);
-      }
-      if (!state.failed && mode == EvalMode::kRun) {
-        const ScriptArray& array = value.Get().ArrayRef();
-        const std::size_t dimensions = array.Dimensions().size();
-        const ScriptValue* element = dimensions >= 1 && dimensions <= 3
-                                         ? array.At(std::span(integers.data(), count))
-                                         : nullptr;
-        if (element != nullptr) {
-          ScriptValue copy = *element;
-          value.Own(std::move(copy));
-        } else {
-          state.failed = true;
-        }
-      }
-    }
-  }
+  if (!state.failed && tree.leftover == ExpressionTree::Leftover::kIndex)
+    IndexWholeValue(*this, tree, frame, mode, state, value);
 
   if (frame.currentLine != line)
     return {ScriptValue::Byte(0), true};
@@ -546,7 +569,7 @@ EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, Eva
       store_.Report(frame, FailureMessage(mode));
     return {ScriptValue::Byte(0), true};
   }
-  return {FinishExpressionValue(value.Take(), store_.Rules().values), false};
+  return {value.Take(), false};
 }
 
 std::u16string Evaluator::FailureMessage(EvalMode mode) const {

@@ -95,6 +95,9 @@ class Evaluator {
   // An empty text yields the empty value without error. Errors are reported to the host.
   EvalResult Evaluate(std::u16string_view text, EvalFrame& frame, EvalMode mode = EvalMode::kRun);
   EvalResult Evaluate(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode = EvalMode::kRun);
+  // The value of an operand that is not a whole expression: evaluated the same way, but not
+  // finished (no 12-decimal rounding, no escape expansion).
+  EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame);
 
   // The target of an assignment: a name with an optional index suffix; the indexes are
   // evaluated first. False when an error was reported.
@@ -117,6 +120,8 @@ class Evaluator {
   std::u16string FailureMessage(EvalMode mode) const;
 
  private:
+  EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode);
+
   VariableStore& store_;
   CallResolver& resolver_;
   ExpressionCache& cache_;

@@ -417,6 +417,13 @@ std::string FormatReal(double value, int significantDigits) {
   if (value == 0)
     return "0";
   char buffer[64];
+  // A whole number with no more digits than asked for is its integer digits (the common
+  // "text" + number case), without the costly scientific conversion below.
+  if (std::fabs(value) < 1e15 && significantDigits >= 15 && value == std::trunc(value)) {
+    const auto whole = std::to_chars(buffer, buffer + sizeof(buffer),
+                                     static_cast<long long>(value));
+    return std::string(buffer, whole.ptr);
+  }
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
                                     std::chars_format::scientific, significantDigits - 1);
   const std::string_view s(buffer, static_cast<std::size_t>(result.ptr - buffer));

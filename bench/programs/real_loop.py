@@ -1,14 +1,16 @@
-# Real arithmetic: products, quotients and differences of fractions that stay exact.
+# Real arithmetic on fractions: halves, quarters and eighths that stay exact.
 
 
 def main():
-    x = 0.0
-    y = 1.0
+    total = 0.0
+    h = q = 0.0
     for i in range(1, 6000001):
-        x = x + i * 0.5 - i / 4
-        y = y * 1.5 / 1.5
-    print(int(x))
-    print(int(y))
+        h = i * 0.5 + 0.25
+        q = h / 2 - i / 4
+        total = total + q * 8
+    print(int(total))
+    print(h)
+    print(q)
 
 
 main()

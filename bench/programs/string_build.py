@@ -1,14 +1,14 @@
-# A text built by appending, then read back in pieces.
+# Texts built by appending literals and the results of built-ins, then measured and cut.
 
 
 def main():
     s = ""
-    for i in range(1, 10000001):
+    for i in range(1, 5000001):
         s = s + "ab"
     print(len(s))
     t = ""
-    for i in range(1, 500001):
-        t = t + s[i - 1:i]
+    for i in range(1, 1500001):
+        t = t + chr(65 + i % 26)
     print(len(t))
     print(t[0:6])
 

@@ -1,0 +1,398 @@
+#include "engine/fast_expression.h"
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+
+namespace vesk::engine {
+namespace {
+
+using values::BinaryOperator;
+using values::ExpressionNode;
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo53 = 9007199254740992.0;
+
+// A whole number within the range where doubles count every integer: nothing to round.
+bool IsWhole(double real) {
+  if (!(real > -kTwoTo53 && real < kTwoTo53)) {
+    return false;
+  }
+  return static_cast<double>(static_cast<std::int64_t>(real)) == real;
+}
+
+// The operands of AND, OR and XOR: truncated toward zero to 64 bits.
+std::optional<std::int64_t> Truncated(double real) {
+  if (!std::isfinite(real)) {
+    return std::nullopt;
+  }
+  const double t = std::trunc(real);
+  if (t < -kTwoTo63 || t >= kTwoTo63) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(t);
+}
+
+// The operands of MOD: rounded half to even to 64 bits.
+std::optional<std::int64_t> Rounded(double real) {
+  if (IsWhole(real)) {
+    return static_cast<std::int64_t>(real);
+  }
+  if (!std::isfinite(real)) {
+    return std::nullopt;
+  }
+  double r = std::round(real);
+  if (std::fabs(real - std::trunc(real)) == 0.5) {
+    r = 2.0 * std::round(real / 2.0);
+  }
+  if (r < -kTwoTo63 || r >= kTwoTo63) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(r);
+}
+
+bool Plain(const values::NameNode& name) {
+  return name.dots == 0 && name.wellFormed && name.emptyGroups == 0;
+}
+
+std::optional<std::uint32_t> SlotIn(values::VariableScope& scope, const values::Variable* variable) {
+  const std::size_t size = scope.Size();
+  if (size == 0) {
+    return std::nullopt;
+  }
+  const values::Variable* first = &scope.At(0);
+  if (std::less_equal<const values::Variable*>{}(first, variable) &&
+      std::less<const values::Variable*>{}(variable, first + size)) {
+    return static_cast<std::uint32_t>(variable - first);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& vars,
+                               const values::NameRef& name, SlotCache& cache) {
+  values::VariableScope& globals = store.GlobalFrame().variables;
+  values::Variable* variable = store.FindVariable(vars, name);
+  if (variable == nullptr) {
+    return nullptr;
+  }
+  values::VariableScope* scope = &vars.variables;
+  std::optional<std::uint32_t> slot = SlotIn(vars.variables, variable);
+  if (!slot) {
+    scope = &globals;
+    slot = SlotIn(globals, variable);
+  }
+  if (slot) {
+    cache = SlotCache{&vars, vars.variables.Stamp(), globals.Stamp(), scope, *slot};
+  }
+  return variable;
+}
+
+std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTree& tree) {
+  if (tree.IsEmpty() || tree.syntaxError || tree.root < 0 ||
+      tree.leftover != values::ExpressionTree::Leftover::kNone) {
+    return nullptr;
+  }
+  auto fast = std::make_unique<FastExpression>();
+  if (!fast->Append(tree, tree.root, 1)) {
+    return nullptr;
+  }
+  return fast;
+}
+
+// Appends the steps of a subtree whose value will sit at the given stack depth.
+bool FastExpression::Append(const values::ExpressionTree& tree, std::int32_t index, int depth) {
+  if (depth > kMaxDepth) {
+    return false;
+  }
+  depth_ = std::max(depth_, depth);
+  const ExpressionNode& source = tree.nodes[static_cast<std::size_t>(index)];
+  Step step;
+  switch (source.kind) {
+    case ExpressionNode::Kind::kLiteral: {
+      const values::ScriptValue& literal = tree.literals[static_cast<std::size_t>(source.ref)];
+      if (literal.Kind() != values::ValueKind::kReal) {
+        return false;
+      }
+      step.kind = Step::Kind::kNumber;
+      step.number = literal.RealPayload();
+      break;
+    }
+    case ExpressionNode::Kind::kName: {
+      const values::NameNode& name = *tree.names[static_cast<std::size_t>(source.ref)];
+      if (!Plain(name)) {
+        return false;
+      }
+      step.name = &name;
+      step.kind = name.indexes.empty() ? Step::Kind::kName : Step::Kind::kElement;
+      for (const auto& indexTree : name.indexes) {
+        std::unique_ptr<FastExpression> fastIndex = Build(*indexTree);
+        if (!fastIndex) {
+          return false;
+        }
+        step.indexes.push_back(std::move(fastIndex));
+      }
+      break;
+    }
+    case ExpressionNode::Kind::kNegate:
+    case ExpressionNode::Kind::kNot:
+      if (!Append(tree, source.left, depth)) {
+        return false;
+      }
+      step.kind = source.kind == ExpressionNode::Kind::kNot ? Step::Kind::kNot : Step::Kind::kNegate;
+      break;
+    case ExpressionNode::Kind::kBinary:
+      if (!Append(tree, source.left, depth) || !Append(tree, source.right, depth + 1)) {
+        return false;
+      }
+      step.kind = Step::Kind::kBinary;
+      step.op = source.op;
+      break;
+    case ExpressionNode::Kind::kCall:
+    case ExpressionNode::Kind::kFail:
+      return false;
+  }
+  steps_.push_back(std::move(step));
+  return true;
+}
+
+std::optional<values::ScriptValue> FastExpression::Evaluate(values::VariableStore& store,
+                                                            values::EvalFrame& vars) const {
+  double value = 0;
+  bool byte = false;
+  if (!Run(store, vars, value, byte)) {
+    return std::nullopt;
+  }
+  vars.byteTextResult = false;
+  if (byte) {
+    return values::ScriptValue::Byte(value != 0 ? 1 : 0);
+  }
+  if (IsWhole(value)) {
+    return values::ScriptValue::Real(value);  // nothing to round
+  }
+  return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values);
+}
+
+std::optional<bool> FastExpression::Truth(values::VariableStore& store,
+                                          values::EvalFrame& vars) const {
+  double value = 0;
+  bool byte = false;
+  if (!Run(store, vars, value, byte)) {
+    return std::nullopt;
+  }
+  vars.byteTextResult = false;
+  if (byte || IsWhole(value)) {
+    return value != 0;
+  }
+  // Rounding to 12 decimals may make a tiny value 0.
+  return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
+             .RealPayload() != 0;
+}
+
+bool FastExpression::IsConstant() const {
+  return std::none_of(steps_.begin(), steps_.end(), [](const Step& step) {
+    return step.kind == Step::Kind::kName || step.kind == Step::Kind::kElement;
+  });
+}
+
+std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
+                                                  values::EvalFrame& vars) const {
+  std::optional<values::ScriptValue> value = Evaluate(store, vars);
+  if (!value) {
+    return std::nullopt;
+  }
+  return values::IndexToInteger(*value);
+}
+
+// Only the element of a declared array addressed with all its indexes; the other forms (a
+// part, an array value held by a scalar, out of range) go the general way.
+std::optional<std::size_t> FastExpression::ElementOffset(
+    const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
+    values::VariableStore& store, values::EvalFrame& vars) {
+  const std::vector<std::int32_t>& bounds = variable.Bounds();
+  if (!variable.IsArray() || indexes.size() != bounds.size()) {
+    return std::nullopt;
+  }
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k < indexes.size(); ++k) {
+    const std::optional<std::int32_t> index = indexes[k]->Index(store, vars);
+    if (!index || *index < 0 || *index > bounds[k]) {
+      return std::nullopt;
+    }
+    offset = offset * (static_cast<std::size_t>(bounds[k]) + 1) + static_cast<std::size_t>(*index);
+  }
+  return offset;
+}
+
+bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
+                         bool& byte) const {
+  double stack[kMaxDepth];
+  bool bytes[kMaxDepth];
+  int top = -1;
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case Step::Kind::kNumber:
+        ++top;
+        stack[top] = step.number;
+        bytes[top] = false;
+        continue;
+      case Step::Kind::kName:
+      case Step::Kind::kElement: {
+        const values::Variable* variable = FindSlot(store, vars, step.name->ref, step.cache);
+        if (variable == nullptr) {
+          return false;
+        }
+        std::size_t offset = 0;
+        if (step.kind == Step::Kind::kName) {
+          if (variable->IsArray()) {
+            return false;
+          }
+        } else {
+          // Evaluating the indexes reads variables and changes none: the variable stays.
+          const std::optional<std::size_t> element =
+              ElementOffset(*variable, step.indexes, store, vars);
+          if (!element) {
+            return false;
+          }
+          offset = *element;
+        }
+        const values::ScriptValue& held = variable->At(offset);
+        if (held.Kind() != values::ValueKind::kReal) {
+          return false;
+        }
+        ++top;
+        stack[top] = held.RealPayload();
+        bytes[top] = false;
+        continue;
+      }
+      case Step::Kind::kNegate:
+        stack[top] = -stack[top];
+        bytes[top] = false;
+        continue;
+      case Step::Kind::kNot:
+        stack[top] = stack[top] == 0 ? 1.0 : 0.0;
+        bytes[top] = true;
+        continue;
+      case Step::Kind::kBinary:
+        break;
+    }
+    const double x = stack[top - 1];
+    const double y = stack[top];
+    const bool anyByte = bytes[top - 1] || bytes[top];
+    --top;
+    double& out = stack[top];
+    bytes[top] = false;
+    switch (step.op) {
+      case BinaryOperator::kAdd:
+        out = x + y;
+        break;
+      case BinaryOperator::kSubtract:
+        out = x - y;
+        break;
+      case BinaryOperator::kMultiply:
+        out = x * y;
+        break;
+      case BinaryOperator::kDivide:
+        out = y == 0 ? 0.0 : x / y;
+        break;
+      case BinaryOperator::kMod: {
+        const std::optional<std::int64_t> p = Rounded(x);
+        const std::optional<std::int64_t> q = Rounded(y);
+        if (!p || !q || *q == 0) {
+          return false;
+        }
+        out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+        break;
+      }
+      case BinaryOperator::kOr:
+      case BinaryOperator::kXor:
+      case BinaryOperator::kAnd: {
+        const std::optional<std::int64_t> p = Truncated(x);
+        const std::optional<std::int64_t> q = Truncated(y);
+        if (!p || !q) {
+          return false;
+        }
+        out = static_cast<double>(step.op == BinaryOperator::kOr    ? (*p | *q)
+                                  : step.op == BinaryOperator::kXor ? (*p ^ *q)
+                                                                    : (*p & *q));
+        break;
+      }
+      default: {
+        // Comparisons: bytes compare by the general rules; only two reals are handled here.
+        if (anyByte) {
+          return false;
+        }
+        bool holds = false;
+        switch (step.op) {
+          case BinaryOperator::kEqual:
+            holds = x == y;
+            break;
+          case BinaryOperator::kNotEqual:
+            holds = !(x == y);
+            break;
+          case BinaryOperator::kLess:
+            holds = x < y;
+            break;
+          case BinaryOperator::kGreater:
+            holds = x > y;
+            break;
+          case BinaryOperator::kLessEqual:
+            holds = x < y || x == y;
+            break;
+          default:
+            holds = x > y || x == y;
+            break;
+        }
+        out = holds ? 1.0 : 0.0;
+        bytes[top] = true;
+        break;
+      }
+    }
+  }
+  value = stack[0];
+  byte = bytes[0];
+  return top == 0;
+}
+
+std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values::NameNode& name) {
+  if (!Plain(name)) {
+    return nullptr;
+  }
+  auto target = std::make_unique<Target>();
+  target->name = &name;
+  for (const auto& indexTree : name.indexes) {
+    std::unique_ptr<FastExpression> index = Build(*indexTree);
+    if (!index) {
+      return nullptr;
+    }
+    target->indexes.push_back(std::move(index));
+  }
+  return target;
+}
+
+bool FastExpression::Store(const Target& target, values::VariableStore& store,
+                           values::EvalFrame& vars, values::ScriptValue& value) {
+  if (vars.exitFlag) {
+    return true;  // an abandoned frame writes nothing
+  }
+  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
+  if (variable == nullptr) {
+    return false;
+  }
+  if (target.indexes.empty()) {
+    if (variable->Size() == 0) {
+      return false;
+    }
+    variable->MutableAt(0) = std::move(value);
+    return true;
+  }
+  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
+  if (!offset) {
+    return false;
+  }
+  variable->MutableAt(*offset) = std::move(value);
+  return true;
+}
+
+}  // namespace vesk::engine

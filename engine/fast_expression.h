@@ -1,0 +1,110 @@
+// The numeric form of an expression, for the lines that loops run millions of times: real
+// literals, variables and array elements holding reals, and the operators on them, computed
+// on doubles with the variables found through remembered slots.
+//
+// It gives exactly what the evaluator gives, or nothing: as soon as an operand is anything
+// but a real (or the byte of a comparison where the evaluator treats it as a number), a name
+// is not a variable, an index is out of range or an operator would fail, it gives up, and
+// the evaluator runs the expression from the start. Nothing here can change state or report
+// an error, so giving up half-way is always safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "values/expression_tree.h"
+#include "values/script_value.h"
+#include "values/variables.h"
+
+namespace vesk::engine {
+
+// Where a name was last found: valid while neither the frame's nor the global variables
+// changed their set of names (the stamps of VariableScope), which is when the variable
+// layer would find it in the same place again.
+// engine lock: shared by the frames that run the line; a thread of its own would need one
+// per thread.
+struct SlotCache {
+  const values::EvalFrame* vars = nullptr;
+  std::uint64_t localStamp = 0;
+  std::uint64_t globalStamp = 0;
+  values::VariableScope* scope = nullptr;
+  std::uint32_t slot = 0;
+};
+
+// The variable a plain name stands for in the frame, as VariableStore::FindVariable finds
+// it, or nullptr.
+values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& vars,
+                               const values::NameRef& name, SlotCache& cache);
+inline values::Variable* FindSlot(values::VariableStore& store, values::EvalFrame& vars,
+                                  const values::NameRef& name, SlotCache& cache) {
+  if (cache.vars == &vars && cache.localStamp == vars.variables.Stamp() &&
+      cache.globalStamp == store.GlobalFrame().variables.Stamp()) {
+    return &cache.scope->At(cache.slot);
+  }
+  return FindSlotSlow(store, vars, name, cache);
+}
+
+class FastExpression {
+ public:
+  // The numeric form of the tree, or nullptr when it uses anything else (calls, strings,
+  // dotted names, ...).
+  static std::unique_ptr<FastExpression> Build(const values::ExpressionTree& tree);
+
+  // The finished value (12-decimal rounding as the evaluator applies it), or nullopt. The
+  // caller has made sure that the run is not stopping (a stopping run reads every name as
+  // the byte 0, which only the evaluator does).
+  std::optional<values::ScriptValue> Evaluate(values::VariableStore& store,
+                                              values::EvalFrame& vars) const;
+
+  // The expression as the condition of IF, WHILE or UNTIL: its finished value compared with
+  // 0, or nullopt.
+  std::optional<bool> Truth(values::VariableStore& store, values::EvalFrame& vars) const;
+  // Numbers and operators only: the value never changes.
+  bool IsConstant() const;
+
+  // A name with indexes that are numeric expressions: where an assignment writes.
+  struct Target {
+    const values::NameNode* name = nullptr;
+    std::vector<std::unique_ptr<FastExpression>> indexes;
+    mutable SlotCache cache;
+  };
+  // For a plain name or an element of a declared array with numeric indexes; nullptr
+  // otherwise.
+  static std::unique_ptr<Target> BuildTarget(const values::NameNode& name);
+  // Stores as the variable layer would; false (nothing changed) when the general way has to
+  // do it.
+  static bool Store(const Target& target, values::VariableStore& store, values::EvalFrame& vars,
+                    values::ScriptValue& value);
+
+ private:
+  // The expression as a sequence of steps on a small stack of numbers, operands before
+  // their operator, left before right.
+  struct Step {
+    enum class Kind : std::uint8_t { kNumber, kName, kElement, kNegate, kNot, kBinary };
+    Kind kind = Kind::kNumber;
+    values::BinaryOperator op = values::BinaryOperator::kAdd;
+    double number = 0;
+    const values::NameNode* name = nullptr;
+    std::vector<std::unique_ptr<FastExpression>> indexes;
+    mutable SlotCache cache;
+  };
+  static constexpr int kMaxDepth = 16;
+
+  bool Append(const values::ExpressionTree& tree, std::int32_t index, int depth);
+  // The unfinished value; false to give up.
+  bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
+           bool& byte) const;
+  // An index as the variable layer reads it: the finished value, truncated to 32 bits.
+  std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
+  static std::optional<std::size_t> ElementOffset(
+      const values::Variable& variable,
+      const std::vector<std::unique_ptr<FastExpression>>& indexes, values::VariableStore& store,
+      values::EvalFrame& vars);
+
+  std::vector<Step> steps_;
+  int depth_ = 0;
+};
+
+}  // namespace vesk::engine

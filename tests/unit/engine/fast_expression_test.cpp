@@ -1,0 +1,134 @@
+// The numeric form of expressions must give exactly the evaluator's value (kind and
+// payload) or give up; giving up must leave everything unchanged.
+#include "engine/fast_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tests/unit/values/eval_fixture.h"
+#include "values/unicode.h"
+
+namespace vesk::engine {
+namespace {
+
+using values::ScriptValue;
+
+class FastExpressionTest : public values::testing::EvalTest {
+ protected:
+  FastExpressionTest() {
+    Set(u"X", ScriptValue::Real(7.5));
+    Set(u"Y", ScriptValue::Real(3));
+    Set(u"Z", ScriptValue::Real(0));
+    Set(u"NEG", ScriptValue::Real(-2.5));
+    Set(u"BIG", ScriptValue::Real(1e300 * 1e10));
+    Set(u"TEXT", ScriptValue::String(u"5"));
+    Set(u"FLAG", ScriptValue::Byte(1));
+    store.DeclareVariable(Global(), u"A", {2, 3});
+    for (int i = 0; i < 12; ++i)
+      store.FindVariable(Global(), u"A")->MutableAt(static_cast<std::size_t>(i)) =
+          ScriptValue::Real(i * 1.5);
+  }
+
+  // The evaluator's value, and the numeric form's when it has one.
+  void Compare(std::u16string_view text, bool expectFast) {
+    SCOPED_TRACE(values::Utf16ToUtf8(text));
+    const values::ExpressionTree& tree = cache.Tree(text);
+    const std::unique_ptr<FastExpression> fast = FastExpression::Build(tree);
+    std::optional<ScriptValue> quick;
+    if (fast)
+      quick = fast->Evaluate(store, Global());
+    EXPECT_EQ(quick.has_value(), expectFast);
+    const values::EvalResult general = evaluator.Evaluate(tree, Global());
+    if (!quick)
+      return;
+    ASSERT_FALSE(general.error) << Errors();
+    EXPECT_EQ(quick->Kind(), general.value.Kind());
+    if (quick->Kind() == values::ValueKind::kReal && std::isnan(quick->RealPayload()))
+      EXPECT_TRUE(std::isnan(general.value.RealPayload()));
+    else
+      EXPECT_EQ(*quick, general.value);
+  }
+};
+
+TEST_F(FastExpressionTest, GivesTheEvaluatorsValue) {
+  const std::u16string_view same[] = {
+      u"X + Y",          u"X - Y * 2",      u"X / Z",          u"X / Y",
+      u"1 / 3",          u"0.1 + 0.2",      u"X MOD Y",        u"NEG MOD Y",
+      u"2.5 MOD 2",      u"3.5 MOD 2",      u"-X MOD 4",       u"X MOD -1",
+      u"X AND 6",        u"X OR 1",         u"NEG XOR 3",      u"X > Y",
+      u"X < Y",          u"X = 7.5",        u"X <> 7.5",       u"X >= Y",
+      u"Y <= 3",         u"!Z",             u"!X",             u"-X",
+      u"(X > Y) + 1",    u"(X > Y) AND 1",  u"A[2][3] + A[1, 2]", u"A[0][1.9]",
+      u"BIG > 1",        u"BIG - BIG",      u"1E+15 + 0.5",    u"123456789.123456789",
+      u"0.0000000000001", u"X * 1E+300 * 1E+300",
+  };
+  for (const std::u16string_view text : same)
+    Compare(text, true);
+}
+
+TEST_F(FastExpressionTest, GivesUpOnWhatItDoesNotHandle) {
+  const std::u16string_view general[] = {
+      u"TEXT + 1",    // a text
+      u"FLAG + 1",    // a byte held by a variable
+      u"1 < 2 = 1",   // a comparison of a byte
+      u"X MOD Z",     // the error of MOD 0
+      u"A[3][0]",     // out of range
+      u"A[1]",        // a part of the array
+      u"UNDEFINED",   // not a variable
+      u"TRUE + 1",    // not a variable either
+      u"BIG MOD 2",   // no integer
+  };
+  for (const std::u16string_view text : general)
+    Compare(text, false);
+}
+
+TEST_F(FastExpressionTest, BuildsOnlyForNumericTrees) {
+  const std::u16string_view none[] = {u"\"a\" + X", u"LOG(1)", u"OBJ.NAME", u"A[]", u"(X",
+                                      u""};
+  for (const std::u16string_view text : none)
+    EXPECT_EQ(FastExpression::Build(cache.Tree(text)), nullptr) << values::Utf16ToUtf8(text);
+}
+
+TEST_F(FastExpressionTest, ConditionsRoundBeforeTheTest) {
+  const std::unique_ptr<FastExpression> tiny = FastExpression::Build(cache.Tree(u"X * 1E-14"));
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(tiny->Truth(store, Global()), false);
+  const std::unique_ptr<FastExpression> nonzero = FastExpression::Build(cache.Tree(u"X - 7"));
+  EXPECT_EQ(nonzero->Truth(store, Global()), true);
+}
+
+TEST_F(FastExpressionTest, StoresWhereTheVariableLayerWould) {
+  const std::unique_ptr<values::NameNode> element = values::ParseName(u"A[1][Y]");
+  const std::unique_ptr<FastExpression::Target> target = FastExpression::BuildTarget(*element);
+  ASSERT_NE(target, nullptr);
+  ScriptValue value = ScriptValue::Real(42);
+  ASSERT_TRUE(FastExpression::Store(*target, store, Global(), value));
+  EXPECT_EQ(Get(u"A[1][3]"), ScriptValue::Real(42));
+
+  // Out of range and new names go the general way, untouched.
+  const std::unique_ptr<values::NameNode> outside = values::ParseName(u"A[5][0]");
+  ScriptValue other = ScriptValue::Real(1);
+  EXPECT_FALSE(FastExpression::Store(*FastExpression::BuildTarget(*outside), store, Global(), other));
+  const std::unique_ptr<values::NameNode> fresh = values::ParseName(u"NEWNAME");
+  EXPECT_FALSE(FastExpression::Store(*FastExpression::BuildTarget(*fresh), store, Global(), other));
+  EXPECT_EQ(store.FindVariable(Global(), u"NEWNAME"), nullptr);
+  EXPECT_TRUE(host.errors.empty()) << Errors();
+}
+
+TEST_F(FastExpressionTest, RemembersSlotsUntilTheNamesChange) {
+  const std::unique_ptr<FastExpression> sum = FastExpression::Build(cache.Tree(u"X + LATE"));
+  EXPECT_FALSE(sum->Evaluate(store, Global()).has_value());
+  Set(u"LATE", ScriptValue::Real(1));
+  EXPECT_EQ(sum->Evaluate(store, Global()), ScriptValue::Real(8.5));
+  // A local of the same name in another frame is found there, not in the globals.
+  values::EvalFrame local;
+  Set(u"X", ScriptValue::Real(100), &local);
+  EXPECT_EQ(sum->Evaluate(store, local), ScriptValue::Real(101));
+  EXPECT_EQ(sum->Evaluate(store, Global()), ScriptValue::Real(8.5));
+}
+
+}  // namespace
+}  // namespace vesk::engine
