@@ -174,6 +174,10 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
 void Interpreter::EndOfRun() {
   // Every thread stops at its next step.
   stop_.fetch_add(1);
+  // Files the script left open for writing are written; one that cannot be says so.
+  for (const std::u16string& path : files_->CloseAll()) {
+    ShowPlain(path + u"：Can't be written in");
+  }
   log_.FlushLogFile();
   records_.clear();
   functions_.clear();
