@@ -34,8 +34,7 @@ class CallContext final : public builtins::BuiltinContext {
   std::optional<builtins::VariableShape> FindVariable(std::u16string_view name) override;
   std::optional<std::size_t> HashTableSize(std::u16string_view name) override;
   bool Assign(std::u16string_view target, values::ScriptValue value) override;
-  void SetSystemArray(std::u16string_view name,
-                      std::vector<values::ScriptValue> elements) override;
+  void SetSystemArray(std::u16string_view name, std::vector<values::ScriptValue> elements) override;
   void MarkByteStringConcatenation() override;
   void SetTimeStamp(const platform::LocalTime& stamp) override;
   std::optional<values::ScriptValue> RunScriptText(builtins::ScriptTextForm form,

@@ -131,8 +131,8 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
 }
 
 std::optional<Interpreter::FunctionRef> Interpreter::LookupFunction(std::u16string_view name,
-                                                                   const values::EvalFrame& caller,
-                                                                   bool raw) {
+                                                                    const values::EvalFrame& caller,
+                                                                    bool raw) {
   if (noUserCalls_ > 0 || AbortFlag()) {
     return std::nullopt;
   }
@@ -231,8 +231,8 @@ ResolvedCall Interpreter::ResolveNow(std::u16string_view name, const values::Eva
 // A site remembers what it resolved to, per calling module: the function table and the
 // built-ins do not change while a script runs. Names after "." depend on the WITH target of
 // the moment and are resolved every time, as are the sites of EVAL texts.
-const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& caller,
-                                         bool fileCall, std::unique_ptr<ResolvedCall>& owner) {
+const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
+                                         std::unique_ptr<ResolvedCall>& owner) {
   const values::EvalFrame& vars = *caller.vars;
   const auto* head = static_cast<const ResolvedCall*>(site.Target());
   for (const ResolvedCall* known = head; known != nullptr; known = known->next) {
@@ -350,14 +350,13 @@ bool Interpreter::PushArguments(const values::CallSite& site, const ResolvedCall
     }
     const values::ArgumentText& argument = arguments[i];
     Argument bound{argument.text, {}};
-    const bool byName =
-        !fileCall && i < function.parameters.size() && function.parameters[i].array;
+    const bool byName = !fileCall && i < function.parameters.size() && function.parameters[i].array;
     if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
       bound.value = values::ScriptValue::String(std::u16string(argument.text));
     } else if (!byName) {
-      std::optional<values::ScriptValue> value = EvaluateValue(
-          caller, *argument.tree,
-          i < target.fastArguments.size() ? target.fastArguments[i].get() : nullptr);
+      std::optional<values::ScriptValue> value =
+          EvaluateValue(caller, *argument.tree,
+                        i < target.fastArguments.size() ? target.fastArguments[i].get() : nullptr);
       if (!value) {
         return false;
       }
@@ -463,7 +462,8 @@ void Interpreter::RaiseAgain(Frame& caller, std::u16string message) {
 
 void Interpreter::ReportTooDeep(Frame& caller, const FunctionInfo& function) {
   Report(caller,
-         Text(u"関数の呼び出しが深すぎます (再帰の上限 ", u"Function calls nested too deeply (limit ") +
+         Text(u"関数の呼び出しが深すぎます (再帰の上限 ",
+              u"Function calls nested too deeply (limit ") +
              values::Utf8ToUtf16(std::to_string(kMaxCallDepth)) + u"): " + function.name,
          false);
 }
@@ -472,10 +472,10 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
                                  std::size_t argBase, std::size_t argCount, bool reused) {
   // A fresh frame of a function with a fixed layout takes its parameters in order; a reused
   // one has them in place already.
-  const bool inOrder = function.fixedLayout && !callee.vars->exitFlag &&
-                       callee.vars->variables.Size() ==
-                           (reused ? function.entryCount
-                                   : (function.kind == FunctionKind::Function ? 1U : 0U));
+  const bool inOrder =
+      function.fixedLayout && !callee.vars->exitFlag &&
+      callee.vars->variables.Size() ==
+          (reused ? function.entryCount : (function.kind == FunctionKind::Function ? 1U : 0U));
   const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
   values::EvalFrame& vars = *callee.vars;
   const auto fail = [&] {

@@ -43,8 +43,8 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
   }
   const std::u16string shown = values::ToText(value).value_or(u"");
   Report(frame,
-         std::u16string(prefix) + Text(u"条件を 0 と比較できません: ",
-                                       u"The condition cannot be compared with 0: ") +
+         std::u16string(prefix) +
+             Text(u"条件を 0 と比較できません: ", u"The condition cannot be compared with 0: ") +
              shown,
          false);
   return std::nullopt;
@@ -220,8 +220,8 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
     std::optional<double> real = values::ToReal(ref.Get());
     if (!real) {
       Report(frame,
-             u"FOR-NEXT:" + Text(u"ループ変数が数値ではありません: ",
-                                 u"The loop variable holds no number: ") +
+             u"FOR-NEXT:" +
+                 Text(u"ループ変数が数値ではありません: ", u"The loop variable holds no number: ") +
                  values::ToText(ref.Get()).value_or(u""),
              false);
     }

@@ -6,7 +6,7 @@ namespace vesk {
 namespace {
 
 class EngineIncludePathEvaluator final : public IncludePathEvaluator {
-public:
+ public:
   EngineIncludePathEvaluator(engine::Interpreter& interpreter, ShellErrorSink& errors)
       : interpreter_(interpreter), errors_(errors) {}
 
@@ -19,7 +19,7 @@ public:
     return text;
   }
 
-private:
+ private:
   engine::Interpreter& interpreter_;
   ShellErrorSink& errors_;
 };

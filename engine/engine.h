@@ -24,7 +24,7 @@ class Interpreter;
 }
 
 class Engine {
-public:
+ public:
   Engine(platform::Host& host, ui::Log& log);
   ~Engine();
   Engine(const Engine&) = delete;
@@ -70,7 +70,7 @@ public:
   // script error. The thread running scripts needs this much plus a margin.
   void SetNativeStackBudget(std::size_t bytes);
 
-private:
+ private:
   std::unique_ptr<engine::Interpreter> interpreter_;
 };
 

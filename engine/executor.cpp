@@ -107,8 +107,7 @@ void Interpreter::Execute(Frame& frame, LineRecord& record) {
       DefineDll(frame, record);
       return;
     case LineOp::kDim:
-      values::DeclareVariables(evaluator_, record.rest, values::DeclarationKind::kDim,
-                               *frame.vars);
+      values::DeclareVariables(evaluator_, record.rest, values::DeclarationKind::kDim, *frame.vars);
       return;
     case LineOp::kHashTable:
       values::DeclareHashTables(evaluator_, record.rest, *frame.vars, false);

@@ -1,7 +1,7 @@
 #include "engine/fast_expression.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace vesk::engine {
@@ -55,7 +55,8 @@ bool Plain(const values::NameNode& name) {
   return name.dots == 0 && name.wellFormed && name.emptyGroups == 0;
 }
 
-std::optional<std::uint32_t> SlotIn(values::VariableScope& scope, const values::Variable* variable) {
+std::optional<std::uint32_t> SlotIn(values::VariableScope& scope,
+                                    const values::Variable* variable) {
   const std::size_t size = scope.Size();
   if (size == 0) {
     return std::nullopt;
@@ -140,7 +141,8 @@ bool FastExpression::Append(const values::ExpressionTree& tree, std::int32_t ind
       if (!Append(tree, source.left, depth)) {
         return false;
       }
-      step.kind = source.kind == ExpressionNode::Kind::kNot ? Step::Kind::kNot : Step::Kind::kNegate;
+      step.kind =
+          source.kind == ExpressionNode::Kind::kNot ? Step::Kind::kNot : Step::Kind::kNegate;
       break;
     case ExpressionNode::Kind::kBinary:
       if (!Append(tree, source.left, depth) || !Append(tree, source.right, depth + 1)) {

@@ -94,14 +94,12 @@ class FastExpression {
 
   bool Append(const values::ExpressionTree& tree, std::int32_t index, int depth);
   // The unfinished value; false to give up.
-  bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
-           bool& byte) const;
+  bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const;
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
   static std::optional<std::size_t> ElementOffset(
-      const values::Variable& variable,
-      const std::vector<std::unique_ptr<FastExpression>>& indexes, values::VariableStore& store,
-      values::EvalFrame& vars);
+      const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
+      values::VariableStore& store, values::EvalFrame& vars);
 
   std::vector<Step> steps_;
   int depth_ = 0;

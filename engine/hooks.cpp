@@ -88,8 +88,7 @@ std::optional<std::u16string> EngineCompileHooks::DeclareVariable(std::u16string
   });
 }
 
-std::optional<std::u16string> EngineCompileHooks::DeclareHashTable(std::u16string_view item,
-                                                                   bool) {
+std::optional<std::u16string> EngineCompileHooks::DeclareHashTable(std::u16string_view item, bool) {
   Interpreter& in = interpreter_;
   return in.Captured([&] {
     return values::DeclareHashTables(in.evaluator_, item, in.store_.GlobalFrame(), true);
@@ -170,9 +169,9 @@ CheckedValue EngineCheckHooks::EvaluateCheck(std::u16string_view expression, Che
       interpreter_.evaluator_.Evaluate(expression, *check.vars, values::EvalMode::kCheck);
   CheckedValue checked;
   checked.wellFormed = !result.error;
-  checked.isNumber = result.value.IsNumber() ||
-                     ((result.value.IsString() || result.value.IsByteString()) &&
-                      values::IsNumericValue(result.value));
+  checked.isNumber =
+      result.value.IsNumber() || ((result.value.IsString() || result.value.IsByteString()) &&
+                                  values::IsNumericValue(result.value));
   return checked;
 }
 
@@ -186,8 +185,7 @@ void EngineCheckHooks::CheckDeclaration(std::u16string_view statement, CheckFram
   }
 }
 
-void EngineCheckHooks::CheckCall(std::u16string_view text, CheckFrame& frame, bool,
-                                 bool fileFlag) {
+void EngineCheckHooks::CheckCall(std::u16string_view text, CheckFrame& frame, bool, bool fileFlag) {
   Frame& check = interpreter_.EnterCheck(frame);
   interpreter_.CheckCallText(text, check, fileFlag);
 }
@@ -197,8 +195,7 @@ void EngineCheckHooks::CheckComCall(std::u16string_view, CheckFrame& frame) {
   interpreter_.EnterCheck(frame);
 }
 
-void EngineCheckHooks::CheckComAssign(std::u16string_view, std::u16string_view,
-                                      CheckFrame& frame) {
+void EngineCheckHooks::CheckComAssign(std::u16string_view, std::u16string_view, CheckFrame& frame) {
   interpreter_.EnterCheck(frame);
 }
 
@@ -258,11 +255,10 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
       }
       const values::Variable* variable = store_.FindVariable(vars, suffix.base);
       const std::u16string upper = values::ToUpperText(suffix.base);
-      const bool known =
-          (variable != nullptr && variable->IsArray()) ||
-          store_.FindHashTable(vars, suffix.base) != nullptr ||
-          std::find(std::begin(kFilledArrays), std::end(kFilledArrays), upper) !=
-              std::end(kFilledArrays);
+      const bool known = (variable != nullptr && variable->IsArray()) ||
+                         store_.FindHashTable(vars, suffix.base) != nullptr ||
+                         std::find(std::begin(kFilledArrays), std::end(kFilledArrays), upper) !=
+                             std::end(kFilledArrays);
       if (!known) {
         Report(frame, u"SyntaxError-112", false);
         return false;
@@ -276,8 +272,8 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
       builtins::CheckBuiltinCall(*number, argumentText, context);
       return !AbortFlag();
     }
-    const bool com = values::SearchPosition(u".", name, true, 1, true) != 0 &&
-                     !IsModuleMemberText(name, vars);
+    const bool com =
+        values::SearchPosition(u".", name, true, 1, true) != 0 && !IsModuleMemberText(name, vars);
     if (com || FindDll(name, vars)) {
       for (const std::u16string_view argument : arguments) {
         if (!checkExpression(argument)) {

@@ -22,8 +22,7 @@ class EngineCompileHooks final : public CompileHooks {
                           std::u16string_view currentLineText) override;
   std::optional<std::u16string> DeclareVariable(std::u16string_view item, bool moduleLevel,
                                                 bool byDim) override;
-  std::optional<std::u16string> DeclareHashTable(std::u16string_view item,
-                                                 bool byHashtbl) override;
+  std::optional<std::u16string> DeclareHashTable(std::u16string_view item, bool byHashtbl) override;
   std::optional<std::u16string> DeclareConstants(std::u16string_view text) override;
   std::optional<std::u16string> DeclareTextBlock(std::u16string_view name) override;
   void SetTextBlockValue(std::u16string_view value) override;

@@ -111,8 +111,7 @@ void Interpreter::CheckScript() {
 }
 
 void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
-  log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines,
-                false);
+  log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines, false);
   if (repetition_++ > 0) {
     store_.RestoreGlobals(snapshot_);
   }
@@ -161,8 +160,7 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
       CallFlags flags;
       flags.paramStr = true;
       flags.globalFrame = true;
-      CallUserFunction(Function(main->headerLine), u"", looseFrame_, 0, thread.args.size(),
-                       flags);
+      CallUserFunction(Function(main->headerLine), u"", looseFrame_, 0, thread.args.size(), flags);
       thread.args.clear();
     }
   } catch (const std::exception& error) {

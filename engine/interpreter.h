@@ -151,8 +151,7 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   std::optional<values::ScriptValue> EvaluateValue(Frame& frame,
                                                    const values::ExpressionTree& tree);
   // The numeric form first when there is one; the evaluator when it gives up.
-  std::optional<values::ScriptValue> EvaluateValue(Frame& frame,
-                                                   const values::ExpressionTree& tree,
+  std::optional<values::ScriptValue> EvaluateValue(Frame& frame, const values::ExpressionTree& tree,
                                                    const FastExpression* fast);
   std::optional<values::ScriptValue> RunScriptText(Frame& frame, int form,
                                                    std::u16string_view text);
@@ -197,13 +196,11 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   };
   std::optional<FunctionRef> LookupFunction(std::u16string_view name,
                                             const values::EvalFrame& caller, bool raw);
-  std::optional<std::u16string> FindDll(std::u16string_view name,
-                                        const values::EvalFrame& caller);
+  std::optional<std::u16string> FindDll(std::u16string_view name, const values::EvalFrame& caller);
   // The target of a call site; owner keeps one that is not remembered by the site.
   const ResolvedCall& Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
                               std::unique_ptr<ResolvedCall>& owner);
-  ResolvedCall ResolveNow(std::u16string_view name, const values::EvalFrame& caller,
-                          bool fileCall);
+  ResolvedCall ResolveNow(std::u16string_view name, const values::EvalFrame& caller, bool fileCall);
   values::CallResult CallSiteNow(const values::CallSite& site, Frame& caller, bool fileCall);
   [[gnu::noinline]] bool PushArguments(const values::CallSite& site, const ResolvedCall& target,
                                        Frame& caller, bool fileCall);
@@ -236,8 +233,8 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // The frame in which the check pass tests the function of the given check frame.
   Frame& EnterCheck(const CheckFrame& frame);
   bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag);
-  bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name,
-                          std::size_t count, Frame& frame);
+  bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name, std::size_t count,
+                          Frame& frame);
 
   // ----- errors (errors.cpp)
   // The one way errors of running lines are reported. catchable lets a TRY take them.

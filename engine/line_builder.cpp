@@ -52,7 +52,8 @@ std::vector<std::u16string_view> MarkerFields(std::u16string_view text) {
   std::u16string_view source = text;
   const std::u16string_view separator(&kFieldSeparator, 1);
   while (!source.empty()) {
-    fields.push_back(TrimBlanks(values::TokenSplitter(source, separator, false, true, false, false)));
+    fields.push_back(
+        TrimBlanks(values::TokenSplitter(source, separator, false, true, false, false)));
   }
   return fields;
 }
@@ -252,7 +253,7 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     record.withDependent = text.starts_with(u'.');
     const bool dotted = values::SearchPosition(u".", text, true, 1, true) != 0;
     record.op = dotted && !IsModuleMemberText(text, *frame.vars) ? LineOp::kComStatement
-                                                                  : LineOp::kCallStatement;
+                                                                 : LineOp::kCallStatement;
     record.call = std::make_unique<values::CallSite>(values::CallSite::Kind::kCall, text);
   } else {
     record.op = LineOp::kAssign;

@@ -50,7 +50,7 @@ struct AppendForm {
   static constexpr int kGiveUp = 4;
   bool matches = false;
   mutable int misses = 0;
-  const values::NameNode* source = nullptr;  // the right operand when it is a name
+  const values::NameNode* source = nullptr;      // the right operand when it is a name
   const values::ScriptValue* literal = nullptr;  // the right operand when it is a literal
   // Any other right operand, parsed on its own (its text is what follows "s +").
   const values::ExpressionTree* operand = nullptr;
@@ -79,8 +79,8 @@ struct LineRecord {
   // The numeric forms of expression and target, when they have one.
   std::unique_ptr<FastExpression> fast;
   std::unique_ptr<FastExpression::Target> fastTarget;
-  mutable SlotCache loopSlot;  // the FOR variable
-  std::unique_ptr<values::CallSite> call;          // call statements and CALL
+  mutable SlotCache loopSlot;              // the FOR variable
+  std::unique_ptr<values::CallSite> call;  // call statements and CALL
   // A statement beginning with "." is a module member or a COM member depending on the
   // WITH target of the moment: it is classified on every run.
   bool withDependent = false;

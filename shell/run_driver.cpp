@@ -105,9 +105,9 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   }
   if (command_.mode == LaunchMode::BuildPreparation) {
     if (!command_.outputPath.empty()) {
-      LiteralPathEvaluator evaluator(*this);
+      std::unique_ptr<IncludePathEvaluator> evaluator = engine_->MakeIncludePathEvaluator(*this);
       PrepareBuild(host_, command_.scriptSpecification, BuildOutputFolder(command_.outputPath),
-                   evaluator, *this, RandomStartDigit());
+                   *evaluator, *this, RandomStartDigit());
     }
     return 0;
   }
@@ -161,10 +161,11 @@ void RunDriver::Play() {
 bool RunDriver::AssembleAndCompile(bool alwaysCheck) {
   AssemblyResult source;
   try {
-    // Until the engine evaluates expressions here, CALL takes string literals only.
-    LiteralPathEvaluator evaluator(*this);
+    // A CALL path written as an expression is evaluated by the engine (built-ins and
+    // constants; no user function exists yet).
+    std::unique_ptr<IncludePathEvaluator> evaluator = engine_->MakeIncludePathEvaluator(*this);
     source = AssembleSource(host_, AssemblyInput{script_->path, {}, false}, sourceSlots_, *this,
-                            evaluator);
+                            *evaluator);
   } catch (const std::exception& error) {
     ReportShellError(u"creVscrptFil:" + ExceptionText(error));
     return false;

@@ -55,15 +55,40 @@ class FastExpressionTest : public values::testing::EvalTest {
 
 TEST_F(FastExpressionTest, GivesTheEvaluatorsValue) {
   const std::u16string_view same[] = {
-      u"X + Y",          u"X - Y * 2",      u"X / Z",          u"X / Y",
-      u"1 / 3",          u"0.1 + 0.2",      u"X MOD Y",        u"NEG MOD Y",
-      u"2.5 MOD 2",      u"3.5 MOD 2",      u"-X MOD 4",       u"X MOD -1",
-      u"X AND 6",        u"X OR 1",         u"NEG XOR 3",      u"X > Y",
-      u"X < Y",          u"X = 7.5",        u"X <> 7.5",       u"X >= Y",
-      u"Y <= 3",         u"!Z",             u"!X",             u"-X",
-      u"(X > Y) + 1",    u"(X > Y) AND 1",  u"A[2][3] + A[1, 2]", u"A[0][1.9]",
-      u"BIG > 1",        u"BIG - BIG",      u"1E+15 + 0.5",    u"123456789.123456789",
-      u"0.0000000000001", u"X * 1E+300 * 1E+300",
+      u"X + Y",
+      u"X - Y * 2",
+      u"X / Z",
+      u"X / Y",
+      u"1 / 3",
+      u"0.1 + 0.2",
+      u"X MOD Y",
+      u"NEG MOD Y",
+      u"2.5 MOD 2",
+      u"3.5 MOD 2",
+      u"-X MOD 4",
+      u"X MOD -1",
+      u"X AND 6",
+      u"X OR 1",
+      u"NEG XOR 3",
+      u"X > Y",
+      u"X < Y",
+      u"X = 7.5",
+      u"X <> 7.5",
+      u"X >= Y",
+      u"Y <= 3",
+      u"!Z",
+      u"!X",
+      u"-X",
+      u"(X > Y) + 1",
+      u"(X > Y) AND 1",
+      u"A[2][3] + A[1, 2]",
+      u"A[0][1.9]",
+      u"BIG > 1",
+      u"BIG - BIG",
+      u"1E+15 + 0.5",
+      u"123456789.123456789",
+      u"0.0000000000001",
+      u"X * 1E+300 * 1E+300",
   };
   for (const std::u16string_view text : same)
     Compare(text, true);
@@ -71,23 +96,22 @@ TEST_F(FastExpressionTest, GivesTheEvaluatorsValue) {
 
 TEST_F(FastExpressionTest, GivesUpOnWhatItDoesNotHandle) {
   const std::u16string_view general[] = {
-      u"TEXT + 1",    // a text
-      u"FLAG + 1",    // a byte held by a variable
-      u"1 < 2 = 1",   // a comparison of a byte
-      u"X MOD Z",     // the error of MOD 0
-      u"A[3][0]",     // out of range
-      u"A[1]",        // a part of the array
-      u"UNDEFINED",   // not a variable
-      u"TRUE + 1",    // not a variable either
-      u"BIG MOD 2",   // no integer
+      u"TEXT + 1",   // a text
+      u"FLAG + 1",   // a byte held by a variable
+      u"1 < 2 = 1",  // a comparison of a byte
+      u"X MOD Z",    // the error of MOD 0
+      u"A[3][0]",    // out of range
+      u"A[1]",       // a part of the array
+      u"UNDEFINED",  // not a variable
+      u"TRUE + 1",   // not a variable either
+      u"BIG MOD 2",  // no integer
   };
   for (const std::u16string_view text : general)
     Compare(text, false);
 }
 
 TEST_F(FastExpressionTest, BuildsOnlyForNumericTrees) {
-  const std::u16string_view none[] = {u"\"a\" + X", u"LOG(1)", u"OBJ.NAME", u"A[]", u"(X",
-                                      u""};
+  const std::u16string_view none[] = {u"\"a\" + X", u"LOG(1)", u"OBJ.NAME", u"A[]", u"(X", u""};
   for (const std::u16string_view text : none)
     EXPECT_EQ(FastExpression::Build(cache.Tree(text)), nullptr) << values::Utf16ToUtf8(text);
 }
@@ -111,7 +135,8 @@ TEST_F(FastExpressionTest, StoresWhereTheVariableLayerWould) {
   // Out of range and new names go the general way, untouched.
   const std::unique_ptr<values::NameNode> outside = values::ParseName(u"A[5][0]");
   ScriptValue other = ScriptValue::Real(1);
-  EXPECT_FALSE(FastExpression::Store(*FastExpression::BuildTarget(*outside), store, Global(), other));
+  EXPECT_FALSE(
+      FastExpression::Store(*FastExpression::BuildTarget(*outside), store, Global(), other));
   const std::unique_ptr<values::NameNode> fresh = values::ParseName(u"NEWNAME");
   EXPECT_FALSE(FastExpression::Store(*FastExpression::BuildTarget(*fresh), store, Global(), other));
   EXPECT_EQ(store.FindVariable(Global(), u"NEWNAME"), nullptr);
@@ -125,7 +150,7 @@ TEST_F(FastExpressionTest, RemembersSlotsUntilTheNamesChange) {
   EXPECT_EQ(sum->Evaluate(store, Global()), ScriptValue::Real(8.5));
   // A local of the same name in another frame is found there, not in the globals.
   values::EvalFrame local;
-  Set(u"X", ScriptValue::Real(100), &local);
+  store.DeclareVariable(local, u"X", {}).MutableAt(0) = ScriptValue::Real(100);
   EXPECT_EQ(sum->Evaluate(store, local), ScriptValue::Real(101));
   EXPECT_EQ(sum->Evaluate(store, Global()), ScriptValue::Real(8.5));
 }

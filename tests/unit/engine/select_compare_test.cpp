@@ -10,8 +10,7 @@ using values::ScriptValue;
 TEST(SelectCompareTest, TextsCompareWithoutLetterCaseUnlessSameStr) {
   EXPECT_EQ(SelectForm(ScriptValue::String(u"aBc"), false), ScriptValue::String(u"ABC"));
   EXPECT_EQ(SelectForm(ScriptValue::String(u"aBc"), true), ScriptValue::String(u"aBc"));
-  EXPECT_EQ(SelectForm(ScriptValue::Nothing(), false),
-            SelectForm(ScriptValue::Nothing(), true));
+  EXPECT_EQ(SelectForm(ScriptValue::Nothing(), false), SelectForm(ScriptValue::Nothing(), true));
   EXPECT_EQ(SelectForm(ScriptValue::Real(2), false), ScriptValue::Real(2));
 }
 
