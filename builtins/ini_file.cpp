@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_retry.h"
+#include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk {
@@ -55,25 +56,6 @@ bool HasMark(std::string_view bytes) {
 
 std::string_view WithoutMark(std::string_view bytes) {
   return HasMark(bytes) ? bytes.substr(kUtf8Mark.size()) : bytes;
-}
-
-// Lines end at CR LF, CR or LF; a final line break does not start another line.
-Lines SplitLines(std::string_view bytes) {
-  Lines lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      lines.emplace_back(bytes.substr(start, i - start));
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-        ++i;
-      }
-      start = i + 1;
-    }
-  }
-  if (start < bytes.size()) {
-    lines.emplace_back(bytes.substr(start));
-  }
-  return lines;
 }
 
 std::string JoinLines(const Lines& lines) {
@@ -281,7 +263,7 @@ bool ModifyFile(const IniServices& services, std::u16string_view path, bool crea
       return true;
     }
     std::string_view content = WithoutMark(original);
-    Lines lines = SplitLines(content);
+    Lines lines = values::SplitLines(std::string_view(content));
     bool changed = edit(lines, content);
     if (exists && !changed && !HasMark(original)) {
       return true;
@@ -332,7 +314,7 @@ std::optional<std::u16string> IniFile::Read(std::u16string_view section,
     // The file is used without its mark even when it cannot be rewritten now.
     services_.files.WriteAll(path_, *content);
   }
-  Lines lines = SplitLines(*content);
+  Lines lines = values::SplitLines(std::string_view(*content));
   std::optional<std::size_t> line = LocateKey(lines, section, key, services_.ansi);
   if (!line) {
     return std::nullopt;

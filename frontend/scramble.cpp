@@ -113,25 +113,6 @@ std::optional<unsigned> ParseDecimal(std::u16string_view text) {
   return value;
 }
 
-// Lines of bytes split at CR LF, CR or LF, as text lines are.
-std::vector<std::string> SplitByteLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      lines.emplace_back(bytes.substr(start, i - start));
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-        ++i;
-      }
-      start = i + 1;
-    }
-  }
-  if (start < bytes.size()) {
-    lines.emplace_back(bytes.substr(start));
-  }
-  return lines;
-}
-
 // A line as ScrambleToVsk05 stores it: comment dropped, blanks tidied, trimmed.
 std::u16string TidyForStorage(std::u16string_view line) {
   std::u16string text(line);
@@ -229,7 +210,7 @@ UnscrambleOutcome Unscramble(std::vector<std::u16string>& lines,
   } else {
     std::vector<std::string> body;
     if (fileBytes) {
-      body = SplitByteLines(*fileBytes);
+      body = values::SplitLines(std::string_view(*fileBytes));
       body.erase(body.begin(), body.begin() + std::min<std::size_t>(2, body.size()));
     } else {
       for (std::size_t i = 2; i < lines.size(); ++i) {

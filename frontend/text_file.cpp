@@ -4,6 +4,7 @@
 #include "platform/ansi_codec.h"
 #include "platform/file_retry.h"
 #include "platform/file_system.h"
+#include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk {
@@ -60,35 +61,18 @@ bool SurvivesAnsi(std::u16string_view text, const platform::AnsiCodec& ansi, boo
 
 }  // namespace
 
-std::vector<std::u16string> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' || text[i] == u'\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-        ++i;
-      }
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) {
-    lines.emplace_back(text.substr(start));
-  }
-  return lines;
-}
-
 TextFileContent DecodeTextFile(std::string_view bytes, const platform::AnsiCodec& ansi) {
   TextFileContent content;
   if (bytes.starts_with(kUtf16LeMark)) {
     content.encoding = TextEncoding::Utf16Le;
-    content.lines = SplitLines(DecodeUtf16Le(bytes.substr(kUtf16LeMark.size())));
+    content.lines = values::SplitLines<char16_t>(DecodeUtf16Le(bytes.substr(kUtf16LeMark.size())));
     return content;
   }
   if (bytes.starts_with(kUtf8Mark)) {
     if (bytes.size() > kUtf8Mark.size()) {
       content.encoding = TextEncoding::Utf8WithMark;
-      content.lines = SplitLines(values::Utf8ToUtf16(bytes.substr(kUtf8Mark.size())));
+      content.lines =
+          values::SplitLines<char16_t>(values::Utf8ToUtf16(bytes.substr(kUtf8Mark.size())));
     }
     return content;
   }
@@ -100,11 +84,11 @@ TextFileContent DecodeTextFile(std::string_view bytes, const platform::AnsiCodec
     std::u16string asUtf8 = values::Utf8ToUtf16(bytes);
     if (asUtf8 != asAnsi) {
       content.encoding = TextEncoding::Utf8;
-      content.lines = SplitLines(asUtf8);
+      content.lines = values::SplitLines<char16_t>(asUtf8);
       return content;
     }
   }
-  content.lines = SplitLines(asAnsi);
+  content.lines = values::SplitLines<char16_t>(asAnsi);
   return content;
 }
 

@@ -44,6 +44,4 @@ bool WriteTextFile(platform::Host& host, std::u16string_view path,
                    const std::vector<std::u16string>& lines, TextEncoding encoding,
                    bool dropFinalLineBreak);
 
-std::vector<std::u16string> SplitLines(std::u16string_view text);
-
 }  // namespace vesk

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "values/value_options.h"
 
@@ -18,6 +19,26 @@ namespace vesk::values {
 
 // Blanks and control characters (everything up to U+0020) off both ends.
 std::u16string_view TrimBlanks(std::u16string_view text);
+
+// Lines end at CR LF, CR or LF; a final line break does not start another line.
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitLines(std::basic_string_view<Char> text) {
+  std::vector<std::basic_string<Char>> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == Char('\r') || text[i] == Char('\n')) {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) {
+        ++i;
+      }
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) {
+    lines.emplace_back(text.substr(start));
+  }
+  return lines;
+}
 
 // Cuts the first token off the source at any character of delimiters and returns it;
 // the source keeps what follows the delimiter. The whole source is the token when no

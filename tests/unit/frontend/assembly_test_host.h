@@ -38,21 +38,6 @@ class RecordingDialogs : public platform::Dialogs {
   int beeps = 0;
 };
 
-class LinesLogWindow : public platform::LogWindow {
- public:
-  void AppendLine(std::u16string_view text) override { lines.emplace_back(text); }
-  void ReplaceLines(const std::u16string* first, std::size_t count) override {
-    lines.assign(first, first + count);
-  }
-  void Clear() override { lines.clear(); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool IsVisible() override { return visible_; }
-  std::vector<std::u16string> lines;
-
- private:
-  bool visible_ = false;
-};
-
 // Files live on drive C:, the current directory is C:\WORK; the ANSI code page is 932.
 struct AssemblyTestHost {
   explicit AssemblyTestHost(int codePage = 932) : files(u"C:\\WORK"), ansi(TestCodec(codePage)) {}

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -49,6 +51,22 @@ class CountingMessagePump : public platform::MessagePump {
  private:
   std::function<void()> action_;
   int calls_ = 0;
+};
+
+// A log window that keeps its lines, for tests of what reaches the log.
+class LinesLogWindow : public platform::LogWindow {
+ public:
+  void AppendLine(std::u16string_view text) override { lines.emplace_back(text); }
+  void ReplaceLines(const std::u16string* first, std::size_t count) override {
+    lines.assign(first, first + count);
+  }
+  void Clear() override { lines.clear(); }
+  void SetVisible(bool visible) override { visible_ = visible; }
+  bool IsVisible() override { return visible_; }
+  std::vector<std::u16string> lines;
+
+ private:
+  bool visible_ = false;
 };
 
 }  // namespace vesk::testing

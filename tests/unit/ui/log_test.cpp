@@ -10,21 +10,6 @@
 namespace vesk::ui {
 namespace {
 
-class LinesWindow : public platform::LogWindow {
- public:
-  void AppendLine(std::u16string_view text) override { lines.emplace_back(text); }
-  void ReplaceLines(const std::u16string* first, std::size_t count) override {
-    lines.assign(first, first + count);
-  }
-  void Clear() override { lines.clear(); }
-  void SetVisible(bool visible) override { visible_ = visible; }
-  bool IsVisible() override { return visible_; }
-  std::vector<std::u16string> lines;
-
- private:
-  bool visible_ = false;
-};
-
 class CapturingSystem : public platform::System {
  public:
   int SystemDefaultLanguageId() override { return 0x409; }
@@ -65,7 +50,7 @@ class LogTest : public ::testing::Test {
   testing::FakeClock clock_;
   testing::CountingMessagePump pump_;
   SilentDialogs dialogs_;
-  LinesWindow window_;
+  testing::LinesLogWindow window_;
   platform::Host host_{system_, files_, codec_, clock_, pump_, dialogs_, window_};
 };
 
