@@ -37,6 +37,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 
 STAMPED_LINE = re.compile(r"^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d)  (.*)$", re.DOTALL)
 FLAGS = ("native-only", "wine-only")
@@ -182,6 +183,23 @@ def check_files(work, wanted, failures):
             failures.append(f"{name} has no line {text!r}; it has {lines.splitlines()[-8:]!r}")
 
 
+def run_to_files(command, timeout, **popen):
+    """Runs the command with its output going to files, not pipes, and waits for the process
+    itself: a helper process of Wine that inherits the handles cannot keep the run open."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                   **popen)
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(command, process.returncode, out.read(), err.read())
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="vesk or vesk.exe")
@@ -229,17 +247,16 @@ def main():
                 stderr=subprocess.DEVNULL))
         started = datetime.datetime.now()
         try:
-            done = subprocess.run(command, cwd=os.path.dirname(script), env=environment(case),
-                                  capture_output=True, timeout=options.timeout)
+            done = run_to_files(command, options.timeout, cwd=os.path.dirname(script),
+                                env=environment(case))
         except subprocess.TimeoutExpired:
             print(f"FAIL {options.script}: no exit within {options.timeout} s: {command}")
             return 1
         finished = datetime.datetime.now()
         if case["after"] is not None:
-            after = subprocess.run(
+            after = run_to_files(
                 program_command(split_command(expand(case["after"])), options.emulator,
-                                options.programs),
-                cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                                options.programs), 60, cwd=work)
     finally:
         for target in targets:
             end_process(target)
