@@ -38,4 +38,12 @@ inline int ClampToInt(std::int64_t value) {
   return static_cast<int>(value > kMax ? kMax : value < -kMax - 1 ? -kMax - 1 : value);
 }
 
+// Registers a routine that takes the desktop services along with the call.
+inline void Bind(builtins::BuiltinRegistry& registry, DesktopServices& services,
+                 std::u16string_view name,
+                 void (*routine)(DesktopServices&, builtins::BuiltinCall&)) {
+  registry.RegisterBuiltin(
+      name, [&services, routine](builtins::BuiltinCall& call) { routine(services, call); });
+}
+
 }  // namespace vesk::desktop::support

@@ -471,8 +471,7 @@ void LockHardware(DesktopServices& services, BuiltinCall& call) {
 
 void RegisterInputBuiltins(builtins::BuiltinRegistry& registry, DesktopServices& services) {
   const auto bind = [&](std::u16string_view name, void (*routine)(DesktopServices&, BuiltinCall&)) {
-    registry.RegisterBuiltin(name,
-                             [&services, routine](BuiltinCall& call) { routine(services, call); });
+    support::Bind(registry, services, name, routine);
   };
   bind(u"MMV", MoveMouse);
   bind(u"BTN", PressButton);

@@ -573,8 +573,7 @@ void Status(DesktopServices& services, BuiltinCall& call) {
 
 void RegisterWindowBuiltins(builtins::BuiltinRegistry& registry, DesktopServices& services) {
   const auto bind = [&](std::u16string_view name, void (*routine)(DesktopServices&, BuiltinCall&)) {
-    registry.RegisterBuiltin(name,
-                             [&services, routine](BuiltinCall& call) { routine(services, call); });
+    support::Bind(registry, services, name, routine);
   };
   bind(u"GETID", GetId);
   bind(u"GETALLWIN", GetAllWindows);

@@ -11,6 +11,7 @@
 #include "frontend/scramble.h"
 #include "frontend/text_file.h"
 #include "platform/file_system.h"
+#include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk {
@@ -18,11 +19,6 @@ namespace {
 
 bool OpensOwnBody(std::u16string_view word) {
   return word == u"FUNCTION" || word == u"PROCEDURE" || word == u"MODULE" || word == u"CLASS";
-}
-
-std::u16string DecimalText(int number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
 }
 
 // The second word of a MODULE or CLASS line: the name.
@@ -147,7 +143,7 @@ class Assembler {
       return;
     }
     auto [entry, added] = moduleOrdinals_.try_emplace(name, moduleOrdinals_.size());
-    line += u" " + DecimalText(static_cast<int>(entry->second));
+    line += u" " + values::DecimalText(static_cast<int>(entry->second));
   }
 
   // Rewrites every "CALL file" of the line to call the file's procedure, appending files

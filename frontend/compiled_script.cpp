@@ -2,14 +2,12 @@
 
 #include <string>
 
+#include "values/text_routines.h"
+
 namespace vesk {
 namespace {
 constexpr char16_t kLineMapMask = 0x5A3C;
 
-std::u16string DecimalText(int number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
 }  // namespace
 
 void FunctionTable::Clear() {
@@ -90,11 +88,11 @@ std::u16string LineMap::Mask(std::u16string_view text) {
 }
 
 void LineMap::Add(int sourceLine, std::u16string_view sourceText) {
-  entries_.push_back(Mask(DecimalText(sourceLine) + u"," + std::u16string(sourceText)));
+  entries_.push_back(Mask(values::DecimalText(sourceLine) + u"," + std::u16string(sourceText)));
 }
 
 void LineMap::Set(std::size_t index, int sourceLine, std::u16string_view sourceText) {
-  entries_.at(index) = Mask(DecimalText(sourceLine) + u"," + std::u16string(sourceText));
+  entries_.at(index) = Mask(values::DecimalText(sourceLine) + u"," + std::u16string(sourceText));
 }
 
 std::u16string LineMap::Entry(std::size_t index) const {

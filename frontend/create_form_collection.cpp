@@ -61,11 +61,6 @@ bool IsWebAddress(std::u16string_view upper) {
          upper == u"ABOUT:BLANK";
 }
 
-std::u16string DecimalText(int number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 bool CollectCreateForms(platform::Host& host, std::vector<std::u16string>& lines,
@@ -103,7 +98,7 @@ bool CollectCreateForms(platform::Host& host, std::vector<std::u16string>& lines
             return false;
           }
           collection.push_back(u"//" + name);
-          collection.push_back(u"//" + DecimalText(static_cast<int>(file->encoding)));
+          collection.push_back(u"//" + values::DecimalText(static_cast<int>(file->encoding)));
           collection.insert(collection.end(), file->lines.begin(), file->lines.end());
           collection.emplace_back(u"//CREATEFORM_END");
         }

@@ -9,11 +9,6 @@
 namespace vesk {
 namespace {
 
-std::u16string DecimalText(int number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 // Position of ".VSK" outside parentheses, or npos.
 std::size_t FindScriptExtensionOutsideParens(std::u16string_view text) {
   int depth = 0;
@@ -74,7 +69,7 @@ std::u16string ComposeScriptErrorText(std::u16string_view message, const Compile
     text += file + u": ";
   }
   std::size_t mapIndex = static_cast<std::size_t>(frame.headerLine + 1 + frame.bodyLine);
-  std::u16string lineNumber = DecimalText(script.lineMap.SourceLineAt(mapIndex));
+  std::u16string lineNumber = values::DecimalText(script.lineMap.SourceLineAt(mapIndex));
   text += IsJapanese() ? lineNumber + u"行目: " : u"at line " + lineNumber + u": ";
   text += RestoreEscapeForms(script.lineMap.SourceTextAt(mapIndex));
   return text;

@@ -151,11 +151,6 @@ std::vector<std::u16string> EncodeBody(const std::vector<std::u16string>& plain,
   return stored;
 }
 
-std::u16string DecimalText(unsigned number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 std::optional<int> ScrambleFormOfTag(std::u16string_view firstLine) {
@@ -258,7 +253,7 @@ bool ScrambleToVsk05(std::vector<std::u16string>& lines, int startDigit) {
     std::vector<std::u16string> scrambled;
     scrambled.reserve(body.size() + 2);
     scrambled.emplace_back(kNewestScrambleTag);
-    scrambled.push_back(DecimalText(CheckSum(body)) + static_cast<char16_t>(u'0' + digit));
+    scrambled.push_back(values::DecimalText(CheckSum(body)) + static_cast<char16_t>(u'0' + digit));
     for (std::u16string& line : body) {
       scrambled.push_back(std::move(line));
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "frontend/script_encoding.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 
@@ -10,42 +11,20 @@ namespace {
 
 constexpr std::u16string_view kExtension = u".VSK";
 
-bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-// Like changing a file name's extension: the part from the last "." of the name is replaced,
-// or the extension is appended when the name has none.
-std::u16string ChangeExtension(std::u16string_view path, std::u16string_view extension) {
-  std::size_t nameStart = path.find_last_of(u"\\/:");
-  nameStart = nameStart == std::u16string_view::npos ? 0 : nameStart + 1;
-  std::size_t dot = path.find_last_of(u'.');
-  std::u16string result(path);
-  if (dot != std::u16string_view::npos && dot >= nameStart) {
-    result.resize(dot);
-  }
-  return result + std::u16string(extension);
+bool IsPathSeparator(char16_t c) {
+  return c == u'\\' || c == u'/';
 }
 
 std::u16string FolderOf(std::u16string_view path) {
   std::size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string_view::npos ? std::u16string() : std::u16string(path.substr(0, slash));
-}
-
-std::u16string TrimBoth(std::u16string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && text[start] <= u' ') {
-    ++start;
-  }
-  while (end > start && text[end - 1] <= u' ') {
-    --end;
-  }
-  return std::u16string(text.substr(start, end - start));
+  return slash == std::u16string_view::npos ? std::u16string()
+                                            : std::u16string(path.substr(0, slash));
 }
 
 std::u16string ResolveRelative(std::u16string path, bool fromCommandLine,
                                std::u16string_view programFolder, platform::FileSystem& files) {
-  std::u16string base =
-      fromCommandLine ? files.CurrentDirectory() : TrimBoth(std::u16string(programFolder));
+  std::u16string base = fromCommandLine ? files.CurrentDirectory()
+                                        : std::u16string(values::TrimBlanks(programFolder));
   while (!base.empty() && IsPathSeparator(base.back())) {
     base.pop_back();
   }
@@ -112,9 +91,9 @@ std::u16string WithScriptExtension(std::u16string_view specification, bool fromC
   // Only the path takes the extension; the parameters after it stay as they are.
   std::size_t pathEnd = fromCommandLine ? specification.find(u'\r') : std::u16string_view::npos;
   if (pathEnd == std::u16string_view::npos) {
-    return ChangeExtension(specification, kExtension);
+    return ChangeFileExtension(specification, kExtension);
   }
-  return ChangeExtension(specification.substr(0, pathEnd), kExtension) +
+  return ChangeFileExtension(specification.substr(0, pathEnd), kExtension) +
          std::u16string(specification.substr(pathEnd));
 }
 
@@ -125,8 +104,9 @@ std::optional<ScriptSelection> ResolveScript(const ScriptSpecification& specific
   std::u16string text = WithScriptExtension(specification.text, specification.fromCommandLine);
   std::size_t extension = values::ToUpperText(text).find(kExtension);
   std::size_t pathLength = std::min(text.size(), extension + kExtension.size() + 1);
-  std::u16string path = ResolveRelative(TrimBoth(text.substr(0, pathLength)),
-                                        specification.fromCommandLine, programFolder, files);
+  std::u16string path =
+      ResolveRelative(std::u16string(values::TrimBlanks(text.substr(0, pathLength))),
+                      specification.fromCommandLine, programFolder, files);
   if (!files.FileExists(path)) {
     if (missingPath != nullptr) {
       *missingPath = path;

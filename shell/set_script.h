@@ -24,7 +24,7 @@ struct ScriptSpecification {
   bool fromCommandLine = true;
 };
 
-// The path with its extension made ".VSK" when the specification names none.
+// The script text with ".VSK" given to its path when the path has no such extension.
 std::u16string WithScriptExtension(std::u16string_view specification, bool fromCommandLine);
 
 // nullopt when the file does not exist; *missingPath then holds the path that was tried.

@@ -20,6 +20,12 @@ namespace vesk::values {
 // Blanks and control characters (everything up to U+0020) off both ends.
 std::u16string_view TrimBlanks(std::u16string_view text);
 
+// The decimal digits of a whole number, with "-" when it is negative.
+inline std::u16string DecimalText(long long number) {
+  std::string digits = std::to_string(number);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 // Lines end at CR LF, CR or LF; a final line break does not start another line.
 template <typename Char>
 std::vector<std::basic_string<Char>> SplitLines(std::basic_string_view<Char> text) {
