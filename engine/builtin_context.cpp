@@ -104,7 +104,7 @@ void CallContext::Wait(int milliseconds) {
 }
 
 void CallContext::PumpMessages() {
-  interpreter_.host_.pump.ProcessPending();
+  interpreter_.PumpMessages(1);
 }
 
 bool CallContext::Paused() {
@@ -112,8 +112,7 @@ bool CallContext::Paused() {
 }
 
 void CallContext::RunOnMainThread(const std::function<void()>& work) {
-  // Only the main script thread runs built-ins so far.
-  work();
+  interpreter_.RunOnMainThread(work);
 }
 
 // ---------------------------------------------------------------------------------------

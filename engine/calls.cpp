@@ -251,7 +251,7 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
   if (!cacheable) {
     return *owner;
   }
-  // engine lock: published once, read by every thread afterwards
+  // Published under the engine lock, read by every thread afterwards.
   owner->next = head;
   const auto* adopted = static_cast<const ResolvedCall*>(cache_.Adopt(std::move(owner)));
   site.SetTarget(adopted);
@@ -291,7 +291,7 @@ values::ScriptValue Interpreter::CallBuiltin(const ResolvedCall& target,
 }
 
 values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame& caller,
-                                            bool fileCall) {
+                                            bool fileCall, bool thread) {
   std::unique_ptr<ResolvedCall> owner;
   const ResolvedCall& target = Resolve(site, caller, fileCall, owner);
   const std::uint32_t reportsBefore = caller.reportCount;
@@ -304,21 +304,22 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       result.value = CallBuiltin(target, site, caller);
       break;
     case ResolvedCall::Kind::kUser: {
-      ScriptThread& thread = Thread();
-      const std::size_t base = thread.args.size();
+      std::vector<Argument>& args = Thread().args;
+      const std::size_t base = args.size();
       struct Restore {
         std::vector<Argument>& args;
         std::size_t base;
         ~Restore() { args.resize(base); }
-      } restore{thread.args, base};
+      } restore{args, base};
       if (!PushArguments(site, target, caller, fileCall)) {
         return {values::ScriptValue(), values::CallStatus::kReported};
       }
       CallFlags flags;
       flags.paramStr = fileCall;
       flags.fileCall = fileCall;
+      flags.thread = thread;
       result.value = CallUserFunction(*target.function, target.calleeModule, caller, base,
-                                      thread.args.size() - base, flags);
+                                      Thread().args.size() - base, flags);
       break;
     }
     case ResolvedCall::Kind::kCom:
@@ -390,7 +391,13 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
     return {};
   }
   bool reused = false;
-  values::EvalFrame& vars = flags.globalFrame
+  // A script thread's frame belongs to the thread; the caller only prepares it.
+  std::unique_ptr<values::EvalFrame> threadVars;
+  if (flags.thread) {
+    threadVars = NewThreadFrame(module);
+  }
+  values::EvalFrame& vars = flags.thread ? *threadVars
+                            : flags.globalFrame
                                 ? store_.GlobalFrame()
                                 : AcquireFrame(thread.depth, function, module, reused);
   Frame frame;
@@ -415,12 +422,12 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
         self.ReleaseFrame(thread.depth, function);
       }
     }
-  } enter{*this, thread, thread.current, function, !flags.globalFrame};
+  } enter{*this, thread, thread.current, function, !flags.globalFrame && !flags.thread};
   thread.current = &frame;
   ++thread.depth;
 
   std::optional<std::uint32_t> resultSlot;
-  if (function.kind == FunctionKind::Function) {
+  if (function.kind == FunctionKind::Function && !flags.thread) {
     if (reused) {
       resultSlot = 0;
     } else if (flags.globalFrame) {
@@ -437,6 +444,10 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
       param.MutableAt(i) = std::move(thread.args[argBase + i].value);
     }
   } else if (!BindParameters(function, frame, caller, argBase, argCount, reused)) {
+    return {};
+  }
+  if (flags.thread) {
+    StartThread(caller, function, std::move(threadVars));
     return {};
   }
 

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include <utility>
+
 #include "engine/interpreter.h"
 
 namespace vesk {
@@ -78,6 +80,14 @@ bool Engine::StopRequested() const {
 
 void Engine::RequestStop() {
   interpreter_->RequestStop();
+}
+
+void Engine::StopHotKeyPressed() {
+  interpreter_->StopHotKeyPressed();
+}
+
+void Engine::SetThreadStatementHook(std::function<void()> hook) {
+  interpreter_->SetThreadStatementHook(std::move(hook));
 }
 
 void Engine::SetPaused(bool paused) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ class Engine {
   bool StopRequested() const;
   // The stop hotkey and the stop form: every running frame stops at its next step.
   void RequestStop();
+  // The stop hotkey: each press raises the stop request by 10, up to 100.
+  void StopHotKeyPressed();
+  // Called at every THREAD statement (and EVAL's thread form) before the thread starts.
+  void SetThreadStatementHook(std::function<void()> hook);
   // The stop form's pause state: steps wait while it is set.
   void SetPaused(bool paused);
   bool EndedByExitExit() const;

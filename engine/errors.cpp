@@ -82,10 +82,13 @@ void Interpreter::ReportError(std::optional<FrameLines> where, std::u16string_vi
   }
   ErrorPlace place{where, currentLineText_, embeddedScript_};
   const std::u16string composed = ComposeScriptErrorText(message, script_, place);
-  log_.AppendLogFile(composed);
-  log_.FlushLogFile();
-  // engine lock: a worker shows the box through the main thread
-  host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
+  RunOnMainThread([&] {
+    log_.AppendLogFile(composed);
+    log_.FlushLogFile();
+    // Other threads go on while the box waits for the user.
+    EngineUnlocked unlocked(shared_->lock, nullptr);
+    host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
+  });
   abort_.store(true);
 }
 
@@ -96,7 +99,10 @@ void Interpreter::ReportCompileError(std::u16string_view message,
 }
 
 void Interpreter::ShowPlain(std::u16string_view message) {
-  host_.dialogs.ShowMessage(message, u"VESK");
+  RunOnMainThread([&] {
+    EngineUnlocked unlocked(shared_->lock, nullptr);
+    host_.dialogs.ShowMessage(message, u"VESK");
+  });
 }
 
 }  // namespace vesk::engine

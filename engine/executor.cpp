@@ -84,7 +84,7 @@ void Interpreter::OnStop(Frame& frame) {
 }
 
 LineRecord& Interpreter::RecordAt(Frame& frame, int bodyLine) {
-  // engine lock: records are filled once and then only read
+  // Records are filled once, under the engine lock, and then only read.
   const auto index = static_cast<std::size_t>(frame.headerLine + 1 + bodyLine);
   std::unique_ptr<LineRecord>& slot = records_.at(index);
   if (!slot) {
@@ -101,7 +101,10 @@ void Interpreter::Execute(Frame& frame, LineRecord& record) {
       Print(frame, record);
       return;
     case LineOp::kThread:
-      NotAvailable(frame, u"THREAD", record.rest);
+      if (threadStatementHook_) {
+        threadStatementHook_();
+      }
+      CallSiteNow(*record.call, frame, false, true);
       return;
     case LineOp::kDefDll:
       DefineDll(frame, record);
@@ -225,7 +228,7 @@ void Interpreter::Print(Frame& frame, const LineRecord& record) {
     Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
     return;
   }
-  log_.AddLogLine(*text);  // engine lock: a worker hands the line to the main thread
+  RunOnMainThread([&] { log_.AddLogLine(*text); });
 }
 
 void Interpreter::Assign(Frame& frame, const LineRecord& record) {
@@ -477,9 +480,14 @@ std::optional<values::ScriptValue> Interpreter::RunScriptText(Frame& frame, int 
       }
       return values::ScriptValue();
     }
-    case builtins::ScriptTextForm::kThread:
-      NotAvailable(frame, u"THREAD", line);
+    case builtins::ScriptTextForm::kThread: {
+      if (threadStatementHook_) {
+        threadStatementHook_();
+      }
+      const values::CallSite site(values::CallSite::Kind::kCall, line);
+      CallSiteNow(site, frame, false, true);
       return values::ScriptValue();
+    }
     case builtins::ScriptTextForm::kCall:
       NotAvailable(frame, u"CALL", line);
       return values::ScriptValue();

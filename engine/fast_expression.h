@@ -23,8 +23,8 @@ namespace vesk::engine {
 // Where a name was last found: valid while neither the frame's nor the global variables
 // changed their set of names (the stamps of VariableScope), which is when the variable
 // layer would find it in the same place again.
-// engine lock: shared by the frames that run the line; a thread of its own would need one
-// per thread.
+// Shared by every frame and thread that runs the line, and only used under the engine lock;
+// the frame and stamp checks make a slot filled by another thread simply miss.
 struct SlotCache {
   const values::EvalFrame* vars = nullptr;
   std::uint64_t localStamp = 0;

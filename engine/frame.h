@@ -2,6 +2,7 @@
 // whose variables are the global ones), and the state of the thread that runs them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -58,9 +59,12 @@ struct Frame {
   FrameLines Where() const { return FrameLines{headerLine, vars->currentLine}; }
 };
 
-// What belongs to the thread that runs script lines. Only the main script thread exists so
-// far; a THREAD worker will get its own.
+// What belongs to a thread that runs script lines: the main script thread, or a script
+// thread started by THREAD.
 struct ScriptThread {
+  int slot = -1;  // the script thread's slot; -1 for the main script thread
+  // Set when the run left the script thread behind (see EngineLock::LockOrPark).
+  const std::atomic<bool>* abandoned = nullptr;
   Frame* current = nullptr;  // innermost frame
   int depth = 0;             // user function calls in progress
   std::uintptr_t stackBase = 0;
@@ -84,6 +88,8 @@ struct ScriptThread {
   // Evaluations whose trees are thrown away afterwards (EVAL): call sites there keep no
   // resolved targets.
   int transient = 0;
+  // Steps until the main thread looks at the clock again (message pacing).
+  int tickBudget = 1;
 };
 
 }  // namespace vesk::engine

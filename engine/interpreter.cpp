@@ -6,6 +6,7 @@
 
 #include "builtins/value_builtins.h"
 #include "engine/hooks.h"
+#include "engine/running_thread.h"
 #include "frontend/language.h"
 #include "values/unicode.h"
 
@@ -45,15 +46,29 @@ Interpreter::Interpreter(platform::Host& host, ui::Log& log)
       store_(*this, constants_),
       evaluator_(store_, *this, cache_),
       dispatcher_(registry_),
-      stackBudget_(VESK_SCRIPT_STACK_BUDGET) {
+      mainThreadId_(std::this_thread::get_id()),
+      stackBudget_(VESK_SCRIPT_STACK_BUDGET),
+      shared_(std::make_shared<ThreadShared>()) {
   builtins::RegisterValueBuiltins(registry_);
   files_ = builtins::FileTable::ForHost(host_);
   builtins::RegisterFileBuiltins(registry_, *files_);
   RegisterEngineBuiltins();
   looseFrame_.vars = &store_.GlobalFrame();
+  // Requests of script threads reach the main thread also while a window of its own runs a
+  // modal loop.
+  platform::MessagePump& pump = host_.pump;
+  shared_->requests.SetWakeUp([&pump] { pump.Wake(); });
+  pump.SetWakeHandler([this] { ServeRequests(); });
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+  host_.pump.SetWakeHandler({});
+  shared_->requests.SetWakeUp({});
+}
+
+ScriptThread& Interpreter::Thread() const {
+  return runningThread != nullptr ? *runningThread : mainThread_;
+}
 
 void Interpreter::ClearRunTables() {
   records_.clear();
@@ -111,6 +126,15 @@ void Interpreter::CheckScript() {
 }
 
 void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
+  mainThreadId_ = std::this_thread::get_id();
+  RunningThread running(mainThread_);
+  // The main script thread holds the engine lock while it runs; script threads of an
+  // earlier repetition wait for their turns.
+  shared_->lock.Lock();
+  struct Release {
+    EngineLock& lock;
+    ~Release() { lock.Unlock(); }
+  } release{shared_->lock};
   log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines, false);
   if (repetition_++ > 0) {
     store_.RestoreGlobals(snapshot_);
@@ -124,7 +148,7 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
   char stackMark = 0;
   thread.stackBase = reinterpret_cast<std::uintptr_t>(&stackMark);
   lastPump_ = lastFlush_ = host_.clock.TickMilliseconds();
-  tickBudget_ = tickInterval_;
+  thread.tickBudget = tickInterval_;
 
   values::EvalFrame& globals = store_.GlobalFrame();
   globals.currentLine = 0;
@@ -172,6 +196,7 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
 void Interpreter::EndOfRun() {
   // Every thread stops at its next step.
   stop_.fetch_add(1);
+  WaitForThreads();
   // Files the script left open for writing are written; one that cannot be says so.
   for (const std::u16string& path : files_->CloseAll()) {
     ShowPlain(path + u"：Can't be written in");
@@ -197,9 +222,29 @@ bool Interpreter::Japanese() const {
   return IsJapanese();
 }
 
+void Interpreter::StopHotKeyPressed() {
+  int stop = stop_.load();
+  while (stop <= 90 && !stop_.compare_exchange_weak(stop, stop + 10)) {
+  }
+}
+
 void Interpreter::Tick() {
-  if (--tickBudget_ <= 0) {
-    PaceMessages();
+  ScriptThread& thread = Thread();
+  if (--thread.tickBudget <= 0) {
+    if (OnMainThread()) {
+      PaceMessages();
+    } else {
+      thread.tickBudget = kMaxTickInterval;
+    }
+  }
+  // Between two steps other threads get their turns, and the main thread serves what they
+  // handed to it.
+  EngineLock& lock = shared_->lock;
+  if (lock.Wanted() && lock.HeldByCaller()) {
+    lock.GiveWay();
+  }
+  if (shared_->requests.Pending() && OnMainThread()) {
+    ServeRequests();
   }
   if (paused_.load(std::memory_order_relaxed)) {
     WaitWhilePaused();
@@ -217,10 +262,11 @@ void Interpreter::PaceMessages() {
   } else if (sinceCheck == 0) {
     tickInterval_ = std::min(kMaxTickInterval, tickInterval_ * 2);
   }
-  tickBudget_ = tickInterval_;
+  Thread().tickBudget = tickInterval_;
   if (now - lastPump_ >= kPumpMilliseconds) {
     lastPump_ = now;
-    host_.pump.ProcessPending();  // engine lock: released while messages are served
+    ServeRequests();
+    host_.pump.ProcessPending();
     if (now - lastFlush_ >= kFlushMilliseconds) {
       lastFlush_ = now;
       log_.FlushLogFile();
@@ -230,15 +276,22 @@ void Interpreter::PaceMessages() {
 
 void Interpreter::WaitWhilePaused() {
   while (paused_.load() && !StopSeen()) {
-    host_.clock.SleepMilliseconds(kPauseSlice);  // engine lock: released
-    host_.pump.ProcessPending();
+    {
+      EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+      host_.clock.SleepMilliseconds(kPauseSlice);
+    }
+    PumpMessages(1);
   }
 }
 
 void Interpreter::Wait(int milliseconds) {
   const std::uint64_t start = host_.clock.TickMilliseconds();
+  const bool main = OnMainThread();
   for (;;) {
-    host_.pump.ProcessPending();
+    if (main) {
+      ServeRequests();
+      host_.pump.ProcessPending();
+    }
     if (StopSeen() || AbortFlag()) {
       return;
     }
@@ -247,12 +300,46 @@ void Interpreter::Wait(int milliseconds) {
       return;
     }
     const auto left = static_cast<int>(static_cast<std::uint64_t>(milliseconds) - elapsed);
-    host_.clock.SleepMilliseconds(std::min(left, kWaitSlice));  // engine lock: released
+    const int slice = std::min(left, kWaitSlice);
+    EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+    if (main && threadsStarted_) {
+      // A script thread's request ends the slice early.
+      shared_->requests.WaitForRequest(slice);
+    } else {
+      host_.clock.SleepMilliseconds(slice);
+    }
+  }
+}
+
+void Interpreter::PumpMessages(int rounds) {
+  if (!OnMainThread()) {
+    EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+    std::this_thread::yield();
+    return;
+  }
+  for (int round = 0; round < rounds; ++round) {
+    EngineLock& lock = shared_->lock;
+    if (lock.Wanted() && lock.HeldByCaller()) {
+      lock.GiveWay();
+    }
+    ServeRequests();
+    host_.pump.ProcessPending();
+  }
+  const std::uint64_t now = host_.clock.TickMilliseconds();
+  if (now - lastFlush_ >= kFlushMilliseconds) {
+    lastFlush_ = now;
+    log_.FlushLogFile();
   }
 }
 
 // ---------------------------------------------------------------------------------------
 // Frames
+
+std::unique_ptr<values::EvalFrame> Interpreter::NewThreadFrame(std::u16string_view module) {
+  auto vars = std::make_unique<values::EvalFrame>();
+  vars->moduleName = module;
+  return vars;
+}
 
 values::EvalFrame& Interpreter::AcquireFrame(int depth, const FunctionInfo& function,
                                              std::u16string_view module, bool& reused) {

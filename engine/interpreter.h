@@ -5,9 +5,12 @@
 // TRY), calls.cpp (calls and user functions), errors.cpp (error reports), hooks.cpp (compile
 // and check hooks), builtin_context.cpp (what built-ins see of the engine).
 //
-// Threads: only the main script thread runs lines so far. The places a THREAD worker will
-// need the engine lock are marked "engine lock" below; everything shared (globals, line
-// records, resolved call targets, the expression cache) is filled lazily under that lock.
+// Threads: the main script thread and the script threads started by THREAD run lines of the
+// same script on the same state. A thread runs a statement only while it holds the engine
+// lock (engine_lock.h) and lets it go in every wait, so everything shared (globals, line
+// records, resolved call targets, the expression cache) is read and filled under that lock.
+// Work on the program's windows, input and files is handed to the main thread
+// (RunOnMainThread).
 #pragma once
 
 #include <atomic>
@@ -18,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/line_record.h"
+#include "engine/script_threads.h"
 #include "frontend/check_pass.h"
 #include "frontend/compiled_script.h"
 #include "frontend/compiler.h"
@@ -63,6 +68,12 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   bool AbortFlag() const { return abort_.load(std::memory_order_relaxed); }
   bool StopRequested() const { return stop_.load(std::memory_order_relaxed) > 0; }
   void RequestStop() { stop_.fetch_add(1); }
+  // The stop hotkey: each press raises the request by 10, up to 100.
+  void StopHotKeyPressed();
+  // Called by every THREAD statement (the desktop's recent-action mark).
+  void SetThreadStatementHook(std::function<void()> hook) {
+    threadStatementHook_ = std::move(hook);
+  }
   bool EndedByExitExit() const { return endedByExitExit_; }
   void ClearExitExitStop();
   int ExitCode() const { return exitCode_; }
@@ -89,12 +100,16 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   friend class CheckCallContext;
 
   // ----- run state and pacing (interpreter.cpp)
-  ScriptThread& Thread() { return mainThread_; }
+  // The thread running lines on the calling thread: a script thread, the main script
+  // thread, or the script thread whose request the main thread serves.
+  ScriptThread& Thread() const;
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThreadId_; }
   // A stop request this thread has to act on (FINALLY blocks under OPTFINALLY mask the
   // requests that were there when they started).
   bool StopSeen() const {
     const int stop = stop_.load(std::memory_order_relaxed);
-    return stop > (mainThread_.shield > 0 ? mainThread_.maskedStop : 0);
+    const ScriptThread& thread = Thread();
+    return stop > (thread.shield > 0 ? thread.maskedStop : 0);
   }
   // While the compiler runs or the source is assembled, no user function can be called.
   class NoUserCalls {
@@ -113,13 +128,31 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void Tick();
   void PaceMessages();
   void WaitWhilePaused();
-  // Sleeps in short slices, serving messages and giving up early on a stop.
+  // Sleeps in short slices, serving messages and giving up early on a stop; the engine lock
+  // is let go meanwhile.
   void Wait(int milliseconds);
+  // The yield step of every wait: on the main thread, requests of script threads and window
+  // messages are served; a script thread lets the others run.
+  void PumpMessages(int rounds);
+
+  // ----- script threads (threads.cpp)
+  // THREAD: runs the function on a new script thread with the prepared frame; reports the
+  // error when every slot is taken.
+  void StartThread(Frame& caller, const FunctionInfo& function,
+                   std::unique_ptr<values::EvalFrame> vars);
+  void RunWorker(Worker& worker);
+  // Runs the work on the main thread and waits for it (at once on the main thread).
+  void RunOnMainThread(const std::function<void()>& work);
+  void ServeRequests();
+  // End of run: every script thread has a few seconds to see the stop; the rest are left.
+  void WaitForThreads();
   // The frame for a call at this depth; reused tells that it holds the function's entry
   // variables already (with empty values).
   values::EvalFrame& AcquireFrame(int depth, const FunctionInfo& function,
                                   std::u16string_view module, bool& reused);
   void ReleaseFrame(int depth, const FunctionInfo& function);
+  // A frame for a call that runs on a script thread: the thread owns it.
+  std::unique_ptr<values::EvalFrame> NewThreadFrame(std::u16string_view module);
   // The executor frame of an EvalFrame the evaluator handed back.
   Frame& FrameOf(values::EvalFrame& vars);
   void SyncRules();
@@ -201,7 +234,8 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   const ResolvedCall& Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
                               std::unique_ptr<ResolvedCall>& owner);
   ResolvedCall ResolveNow(std::u16string_view name, const values::EvalFrame& caller, bool fileCall);
-  values::CallResult CallSiteNow(const values::CallSite& site, Frame& caller, bool fileCall);
+  values::CallResult CallSiteNow(const values::CallSite& site, Frame& caller, bool fileCall,
+                                 bool thread = false);
   [[gnu::noinline]] bool PushArguments(const values::CallSite& site, const ResolvedCall& target,
                                        Frame& caller, bool fileCall);
   void CallStatement(Frame& frame, const LineRecord& record, bool fileCall);
@@ -211,6 +245,7 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
     bool paramStr = false;     // arguments go to PARAM_STR
     bool globalFrame = false;  // the main program: its variables are the globals
     bool fileCall = false;     // CALL: arguments holding "<#" are passed as written
+    bool thread = false;       // THREAD: the body runs on a new script thread
   };
   // The arguments are Thread().args[argBase, argBase + argCount).
   values::ScriptValue CallUserFunction(const FunctionInfo& function, std::u16string_view module,
@@ -261,14 +296,20 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   std::atomic<int> stop_{0};
   std::atomic<bool> abort_{false};
   std::atomic<bool> paused_{false};
-  bool endedByExitExit_ = false;
+  // Written by EXITEXIT on any thread, read by the play between repetitions.
+  std::atomic<bool> endedByExitExit_{false};
   bool embeddedScript_ = false;
-  int exitCode_ = 0;
+  std::atomic<int> exitCode_{0};
   bool comErrorIgnore_ = false;
   bool comErrorFlag_ = false;
   std::u16string currentLineText_;
-  ScriptThread mainThread_;
+  mutable ScriptThread mainThread_;
+  std::thread::id mainThreadId_;
   std::size_t stackBudget_;
+  std::shared_ptr<ThreadShared> shared_;
+  ThreadTable threads_;
+  bool threadsStarted_ = false;  // a THREAD ran in this run
+  std::function<void()> threadStatementHook_;
 
   // Line records by internal line, built on first execution (engine lock).
   std::vector<std::unique_ptr<LineRecord>> records_;
@@ -290,8 +331,7 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   std::size_t checkSynced_ = 0;
   Frame looseFrame_;  // the global frame outside any call
 
-  // Pacing of window messages.
-  int tickBudget_ = 1;
+  // Pacing of window messages (main thread).
   int tickInterval_ = 64;
   std::uint64_t lastCheck_ = 0;
   std::uint64_t lastPump_ = 0;

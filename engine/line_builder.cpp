@@ -214,6 +214,7 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     record.expression = &Tree(rest);
   } else if (word == u"THREAD") {
     record.op = LineOp::kThread;
+    record.call = std::make_unique<values::CallSite>(values::CallSite::Kind::kCall, rest);
   } else if (word == u"DEF_DLL") {
     record.op = LineOp::kDefDll;
   } else if (word == u"DIM") {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+ public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
   virtual std::uint64_t TickMilliseconds() = 0;
@@ -27,10 +28,23 @@ public:
 };
 
 class MessagePump {
-public:
+ public:
   virtual ~MessagePump() = default;
   // Processes the window messages that are pending and returns at once.
   virtual void ProcessPending() = 0;
+  // Work other threads hand to the thread that processes messages: after Wake (from any
+  // thread) that thread runs the handler soon, also while a modal window of it runs. A
+  // platform without windows leaves it to the waits of that thread.
+  virtual void SetWakeHandler(std::function<void()> handler) { (void)handler; }
+  virtual void Wake() {}
+  // A system-wide hotkey (virtual key, MOD_ flags of RegisterHotKey); pressed runs on the
+  // thread that processes messages. False when the system refused it.
+  virtual bool RegisterHotKey(int id, unsigned virtualKey, unsigned modifiers,
+                              std::function<void()> pressed) {
+    (void)id, (void)virtualKey, (void)modifiers, (void)pressed;
+    return false;
+  }
+  virtual void UnregisterHotKey(int id) { (void)id; }
   // After a play: eleven short sleeps with message processing, so that windows settle.
   virtual void Settle(Clock& clock) {
     for (int round = 0; round < 11; ++round) {
@@ -42,7 +56,7 @@ public:
 
 // The log window: the face of the log that a person sees.
 class LogWindow {
-public:
+ public:
   virtual ~LogWindow() = default;
   virtual void AppendLine(std::u16string_view text) = 0;
   virtual void ReplaceLines(const std::u16string* lines, std::size_t count) = 0;
@@ -54,7 +68,7 @@ public:
 enum class MessageBoxResult { Ok, Cancel, Yes, No };
 
 class Dialogs {
-public:
+ public:
   virtual ~Dialogs() = default;
   // A modal OK box; unattended runs write the text to standard error instead.
   virtual void ShowMessage(std::u16string_view text, std::u16string_view title) = 0;
@@ -62,7 +76,7 @@ public:
 };
 
 class System {
-public:
+ public:
   virtual ~System() = default;
   // The primary language of the system default language (0x11 Japanese).
   virtual int SystemDefaultLanguageId() = 0;

@@ -55,8 +55,7 @@ std::u16string_view UnavailableModeName(LaunchMode mode) {
 RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
     : host_(host),
       options_(options),
-      settings_(host.system.ExecutablePath(), host.system.AppDataFolder(),
-                IniServices::Of(host)) {
+      settings_(host.system.ExecutablePath(), host.system.AppDataFolder(), IniServices::Of(host)) {
   SetLanguage(LanguageFromLangId(host_.system.SystemDefaultLanguageId()));
   values::SetAnsiCodec(&host_.ansi);
   ui::Log::Config config;
@@ -71,6 +70,8 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
   values::SetConstantSources(desktopConstants_.get());
+  // A window search right after THREAD gives the new thread's windows time to appear.
+  engine_->SetThreadStatementHook([this] { desktopServices_->NoteRecentAction(); });
 }
 
 RunDriver::~RunDriver() {
@@ -112,8 +113,9 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
     return 0;
   }
   if (command_.mode != LaunchMode::Run) {
-    ReportShellError(Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
-                     std::u16string(UnavailableModeName(command_.mode)));
+    ReportShellError(
+        Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
+        std::u16string(UnavailableModeName(command_.mode)));
     return 1;
   }
   if (!SetScript(command_.scriptSpecification, true)) {
@@ -147,6 +149,9 @@ void RunDriver::Play() {
     return;
   }
   playing_ = true;
+  const HotKey stop = StopHotKey();
+  host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
+                            [this] { engine_->StopHotKeyPressed(); });
   try {
     PlaySequence();
   } catch (const std::exception& error) {
@@ -155,7 +160,16 @@ void RunDriver::Play() {
   // Keys and buttons a script left pressed, and the input lock, go on every way out.
   desktopServices_->EndOfRun();
   host_.pump.Settle(host_.clock);
+  host_.pump.UnregisterHotKey(kStopHotKeyId);
   playing_ = false;
+}
+
+HotKey RunDriver::StopHotKey() {
+  if (std::optional<HotKey> configured =
+          ParseHotKey(settings_.ReadSetting(u"SET", u"StopHotKey"))) {
+    return *configured;
+  }
+  return *ParseHotKey(u"2,1");
 }
 
 bool RunDriver::AssembleAndCompile(bool alwaysCheck) {

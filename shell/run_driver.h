@@ -20,8 +20,11 @@
 
 namespace vesk::shell {
 
+// The identifier of the stop hotkey while a script plays.
+inline constexpr int kStopHotKeyId = 9874;
+
 class RunDriver : public ShellErrorSink {
-public:
+ public:
   RunDriver(platform::Host& host, const ProgramOptions& options);
   ~RunDriver() override;
 
@@ -36,10 +39,12 @@ public:
 
   const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
 
-private:
+ private:
   std::u16string ProgramFolder() const;
   std::u16string LogFilePath();
   void PlaySequence();
+  // The stop hotkey of a play: the setting "StopHotKey", else F2 with the Windows key.
+  HotKey StopHotKey();
   // Assembles and compiles the current script; checks it when a file changed, or always.
   // False when the assembly failed.
   bool AssembleAndCompile(bool alwaysCheck);

@@ -12,10 +12,4 @@ class Win32Clock final : public Clock {
   void SleepMilliseconds(int ms) override;
 };
 
-// Dispatches the window messages of the calling thread's queue.
-class Win32MessagePump final : public MessagePump {
- public:
-  void ProcessPending() override;
-};
-
 }  // namespace vesk::platform

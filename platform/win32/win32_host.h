@@ -7,6 +7,7 @@
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_log_window.h"
+#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_system.h"
 
 namespace vesk::platform {

@@ -13,6 +13,7 @@
 #include "desktop/desktop_builtins.h"
 #include "desktop/desktop_constant_sources.h"
 #include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/win32_host.h"
@@ -463,6 +464,55 @@ TEST(Win32MessagePump, DispatchesPendingMessagesAndLeavesQuitInTheQueue) {
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
   DestroyWindow(window);
+}
+
+TEST(Win32MessagePump, WakeFromAnotherThreadRunsTheHandlerOnThePumpThread) {
+  Win32MessagePump pump;
+  std::thread::id ranOn;
+  int runs = 0;
+  pump.SetWakeHandler([&] {
+    ranOn = std::this_thread::get_id();
+    ++runs;
+  });
+  std::thread([&] { pump.Wake(); }).join();
+  EXPECT_EQ(runs, 0);  // nothing runs on the waking thread
+  for (int round = 0; round < 100 && runs == 0; ++round) {
+    pump.ProcessPending();
+    Sleep(10);
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(Win32MessagePump, RegisteredHotKeyRunsItsHandlerAndStopsAfterUnregister) {
+  Win32MessagePump pump;
+  int presses = 0;
+  const auto press = [] {
+    INPUT keys[4] = {};
+    const WORD codes[2] = {VK_CONTROL, VK_F12};
+    for (int i = 0; i < 2; ++i) {
+      keys[i].type = INPUT_KEYBOARD;
+      keys[i].ki.wVk = codes[i];
+      keys[3 - i].type = INPUT_KEYBOARD;
+      keys[3 - i].ki.wVk = codes[i];
+      keys[3 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(4, keys, sizeof(INPUT));
+  };
+  ASSERT_TRUE(pump.RegisterHotKey(9874, VK_F12, MOD_CONTROL, [&] { ++presses; }));
+  press();
+  for (int round = 0; round < 200 && presses == 0; ++round) {
+    pump.ProcessPending();
+    Sleep(10);
+  }
+  EXPECT_EQ(presses, 1);
+  pump.UnregisterHotKey(9874);
+  press();
+  for (int round = 0; round < 20; ++round) {
+    pump.ProcessPending();
+    Sleep(10);
+  }
+  EXPECT_EQ(presses, 1);
 }
 
 TEST(Win32Clock, NowIsTheLocalTime) {

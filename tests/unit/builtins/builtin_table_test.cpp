@@ -59,9 +59,10 @@ TEST(BuiltinTableTest, MathGroupIsZeroToElevenAndEightyEightToNinetyOne) {
 
 TEST(BuiltinTableTest, WindowsInputAndFilesBelongToTheMainThread) {
   const std::set<std::u16string_view> mainThread = {
-      u"MSGBOX",   u"INPUT",   u"FUKIDASI", u"SLCTBOX", u"POPUPMENU", u"BTN",      u"KBD",
-      u"LOCKHARD", u"CLKITEM", u"CHKBTN",   u"CHKIMG",  u"POSACC",    u"DROPFILE", u"SOUND",
-      u"FOPEN",    u"FCLOSE",  u"FGET",     u"FPUT",    u"FDELLINE",
+      u"MSGBOX",   u"INPUT",      u"FUKIDASI",    u"SLCTBOX",     u"POPUPMENU", u"BTN",
+      u"KBD",      u"LOCKHARD",   u"CLKITEM",     u"CHKBTN",      u"CHKIMG",    u"POSACC",
+      u"DROPFILE", u"SOUND",      u"FOPEN",       u"FCLOSE",      u"FGET",      u"FPUT",
+      u"FDELLINE", u"CREATEFORM", u"GETFORMDATA", u"SETFORMDATA",
   };
   for (const BuiltinSpec& spec : BuiltinTable())
     EXPECT_EQ(spec.mainThread, mainThread.contains(spec.name)) << Utf8(spec.name);
