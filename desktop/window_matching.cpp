@@ -83,34 +83,45 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != text.npos;
 }
 
-// The facts of each window, asked once.
-class FactsMemo {
+// What is read of each window, asked once.
+template <class Value>
+class Memo {
  public:
-  FactsMemo(std::size_t count, const WindowFactsSource& source) : source_(source), facts_(count) {}
-  const WindowFacts& At(std::size_t i) {
-    if (!facts_[i])
-      facts_[i] = source_(i);
-    return *facts_[i];
+  using Source = std::function<Value(std::size_t)>;
+  Memo(std::size_t count, const Source& source) : source_(source), values_(count) {}
+  const Value& At(std::size_t i) {
+    if (!values_[i])
+      values_[i] = source_(i);
+    return *values_[i];
   }
 
  private:
-  const WindowFactsSource& source_;
-  std::vector<std::optional<WindowFacts>> facts_;
+  const Source& source_;
+  std::vector<std::optional<Value>> values_;
+};
+using FactsMemo = Memo<WindowFacts>;
+using TitleMemo = Memo<WindowTitle>;
+
+// The titles and the foreground window as the passes see them.
+struct Titles {
+  std::size_t count = 0;
+  std::optional<std::size_t> foreground;
+  TitleMemo& memo;
 };
 
-using TitleTest = bool (*)(const TitleCandidate&);
+using TitleTest = bool (*)(Titles&, std::size_t);
 using FactsTest = bool (*)(const WindowFacts&);
 
-bool Exact(const TitleCandidate& c) {
-  return c.match.exact;
+bool Exact(Titles& titles, std::size_t i) {
+  return titles.memo.At(i).match.exact;
 }
-bool Partial(const TitleCandidate& c) {
-  return c.match.partial;
+bool Partial(Titles& titles, std::size_t i) {
+  return titles.memo.At(i).match.partial;
 }
-bool EmptyTitle(const TitleCandidate& c) {
-  return c.emptyTitle;
+bool EmptyTitle(Titles& titles, std::size_t i) {
+  return titles.memo.At(i).empty;
 }
-bool AnyTitle(const TitleCandidate&) {
+bool AnyTitle(Titles&, std::size_t) {
   return true;
 }
 bool EligibleAndVisible(const WindowFacts& f) {
@@ -121,23 +132,33 @@ bool Eligible(const WindowFacts& f) {
 }
 
 // The first window whose title passes the one test and whose facts pass the other.
-std::optional<std::size_t> First(std::span<const TitleCandidate> titles, FactsMemo& memo,
-                                 TitleTest title, FactsTest facts) {
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    if (title(titles[i]) && facts(memo.At(i)))
+std::optional<std::size_t> First(Titles& titles, FactsMemo& memo, TitleTest title,
+                                 FactsTest facts) {
+  for (std::size_t i = 0; i < titles.count; ++i) {
+    if (title(titles, i) && facts(memo.At(i)))
       return i;
   }
   return std::nullopt;
 }
 
 // The foreground window, when it passes both tests.
-std::optional<std::size_t> Foreground(std::span<const TitleCandidate> titles, FactsMemo& memo,
-                                      TitleTest title, FactsTest facts) {
+std::optional<std::size_t> Foreground(Titles& titles, FactsMemo& memo, TitleTest title,
+                                      FactsTest facts) {
+  const std::optional<std::size_t> i = titles.foreground;
+  return i && title(titles, *i) && facts(memo.At(*i)) ? i : std::nullopt;
+}
+
+// The foreground window of complete records: the first one marked.
+std::optional<std::size_t> ForegroundOf(std::span<const TitleCandidate> titles) {
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (titles[i].foreground)
-      return title(titles[i]) && facts(memo.At(i)) ? std::optional(i) : std::nullopt;
+      return i;
   }
   return std::nullopt;
+}
+
+WindowTitleSource TitleSourceOf(std::span<const TitleCandidate> titles) {
+  return [titles](std::size_t i) { return WindowTitle{titles[i].emptyTitle, titles[i].match}; };
 }
 
 std::vector<TitleCandidate> TitlesOf(std::span<const MatchCandidate> candidates) {
@@ -198,7 +219,18 @@ std::optional<std::size_t> ChooseTopWindow(std::span<const TitleCandidate> title
                                            std::u16string_view wantedTitle,
                                            std::u16string_view wantedClass,
                                            const WindowFactsSource& facts) {
-  FactsMemo memo(titles.size(), facts);
+  return ChooseTopWindow(titles.size(), ForegroundOf(titles), TitleSourceOf(titles), wantedTitle,
+                         wantedClass, facts);
+}
+
+std::optional<std::size_t> ChooseTopWindow(std::size_t count, std::optional<std::size_t> foreground,
+                                           const WindowTitleSource& titleSource,
+                                           std::u16string_view wantedTitle,
+                                           std::u16string_view wantedClass,
+                                           const WindowFactsSource& facts) {
+  TitleMemo titleMemo(count, titleSource);
+  Titles titles{count, foreground && *foreground < count ? foreground : std::nullopt, titleMemo};
+  FactsMemo memo(count, facts);
   for (const TitleTest kind : {Exact, Partial}) {
     if (auto found = Foreground(titles, memo, kind, EligibleAndVisible))
       return found;
@@ -218,9 +250,12 @@ std::optional<std::size_t> ChooseTopWindow(std::span<const TitleCandidate> title
   return std::nullopt;
 }
 
-std::optional<std::size_t> ChooseChildWindow(std::span<const TitleCandidate> titles,
+std::optional<std::size_t> ChooseChildWindow(std::span<const TitleCandidate> titleRecords,
                                              const WindowFactsSource& facts) {
-  FactsMemo memo(titles.size(), facts);
+  const WindowTitleSource titleSource = TitleSourceOf(titleRecords);
+  TitleMemo titleMemo(titleRecords.size(), titleSource);
+  Titles titles{titleRecords.size(), ForegroundOf(titleRecords), titleMemo};
+  FactsMemo memo(titleRecords.size(), facts);
   for (const TitleTest kind : {Exact, Partial}) {
     if (auto found = Foreground(titles, memo, kind, Eligible))
       return found;

@@ -65,6 +65,21 @@ std::optional<std::size_t> ChooseTopWindow(std::span<const TitleCandidate> title
                                            std::u16string_view wantedClass,
                                            const WindowFactsSource& facts);
 
+// The same choice with the titles read only as a pass gets to them: count windows, the
+// position of the foreground window among them (if listed), and how the title of a window
+// matches, asked at most once per window. The passes look at the windows front to back, so
+// a window found early leaves the titles of the windows behind it unread.
+struct WindowTitle {
+  bool empty = false;
+  TitleMatch match;
+};
+using WindowTitleSource = std::function<WindowTitle(std::size_t)>;
+std::optional<std::size_t> ChooseTopWindow(std::size_t count, std::optional<std::size_t> foreground,
+                                           const WindowTitleSource& titles,
+                                           std::u16string_view wantedTitle,
+                                           std::u16string_view wantedClass,
+                                           const WindowFactsSource& facts);
+
 // The position of the chosen child window, by title alone: exact matches before partial
 // ones; within each, the foreground child, the first visible child, the first child.
 std::optional<std::size_t> ChooseChildWindow(std::span<const TitleCandidate> titles,

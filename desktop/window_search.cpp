@@ -71,26 +71,40 @@ std::vector<WindowSearch::Titled> WindowSearch::ReadTitles(std::vector<WindowHan
   return titled;
 }
 
-WindowFacts WindowSearch::FactsOf(const Titled& entry, std::u16string_view className) {
-  std::u16string windowClass = SearchText(desktop_.ClassName(entry.handle));
+WindowFacts WindowSearch::FactsOf(WindowHandle window, const std::u16string& title,
+                                  std::u16string_view className) {
+  std::u16string windowClass = SearchText(desktop_.ClassName(window));
   if (!ClassFits(windowClass, className))
     return {};
-  const std::optional<ListedWindow> listed =
-      Admit(entry.handle, entry.title, std::move(windowClass));
+  const std::optional<ListedWindow> listed = Admit(window, title, std::move(windowClass));
   return listed ? WindowFacts{true, listed->visible} : WindowFacts{};
 }
 
 WindowHandle WindowSearch::FindTopWindow(std::u16string_view title, std::u16string_view className) {
-  const std::vector<Titled> titled = ReadTitles(desktop_.TopLevelWindows(), title);
-  std::vector<TitleCandidate> candidates;
-  candidates.reserve(titled.size());
-  for (const Titled& entry : titled)
-    candidates.push_back(entry.candidate);
-  // Class, visibility and the rest of the filter are read only for the windows that a
-  // pass gets to.
+  const std::vector<WindowHandle> windows = desktop_.TopLevelWindows();
+  const auto foregroundAt = std::find(windows.begin(), windows.end(), desktop_.Foreground());
+  const std::optional<std::size_t> foreground =
+      foregroundAt == windows.end()
+          ? std::nullopt
+          : std::optional(static_cast<std::size_t>(foregroundAt - windows.begin()));
+  // Each title is read when a pass first gets to its window (one question to the window
+  // system per window), so a window found early spares the reading of those behind it.
+  // Class, visibility and the rest of the filter are read only for the windows whose
+  // title a pass accepts.
+  std::vector<std::optional<std::u16string>> titles(windows.size());
+  const auto titleAt = [&](std::size_t i) -> const std::u16string& {
+    if (!titles[i])
+      titles[i] = SearchText(desktop_.Title(windows[i]));
+    return *titles[i];
+  };
   const std::optional<std::size_t> chosen = ChooseTopWindow(
-      candidates, title, className, [&](std::size_t i) { return FactsOf(titled[i], className); });
-  return chosen ? titled[*chosen].handle : 0;
+      windows.size(), foreground,
+      [&](std::size_t i) {
+        const std::u16string& windowTitle = titleAt(i);
+        return WindowTitle{windowTitle.empty(), MatchTitle(windowTitle, title)};
+      },
+      title, className, [&](std::size_t i) { return FactsOf(windows[i], titleAt(i), className); });
+  return chosen ? windows[*chosen] : 0;
 }
 
 WindowHandle WindowSearch::FindProcessWindow(std::uint32_t process) {
@@ -117,8 +131,8 @@ WindowHandle WindowSearch::FindChildWindow(WindowHandle parent, std::u16string_v
   candidates.reserve(titled.size());
   for (const Titled& entry : titled)
     candidates.push_back(entry.candidate);
-  const std::optional<std::size_t> chosen =
-      ChooseChildWindow(candidates, [&](std::size_t i) { return FactsOf(titled[i], u""); });
+  const std::optional<std::size_t> chosen = ChooseChildWindow(
+      candidates, [&](std::size_t i) { return FactsOf(titled[i].handle, titled[i].title, u""); });
   return chosen ? titled[*chosen].handle : 0;
 }
 

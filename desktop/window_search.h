@@ -57,8 +57,10 @@ class WindowSearch {
   std::optional<ListedWindow> Admit(WindowHandle window, std::u16string title,
                                     std::u16string className);
   std::vector<Titled> ReadTitles(std::vector<WindowHandle> windows, std::u16string_view title);
-  // Whether the window can be chosen (listed, class fits) and is visible.
-  WindowFacts FactsOf(const Titled& entry, std::u16string_view className);
+  // Whether the window can be chosen (listed, class fits) and is visible; title: its
+  // search text.
+  WindowFacts FactsOf(WindowHandle window, const std::u16string& title,
+                      std::u16string_view className);
   bool IsOwnWindow(WindowHandle window) const;
 
   platform::Desktop& desktop_;

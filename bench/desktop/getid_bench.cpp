@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -167,8 +168,16 @@ int main(int argc, char** argv) {
     for (HWND window : handles)
       InternalGetWindowText(window, title, 256);
   };
+  // The same with the listing that the search uses (one request for the whole list).
+  const auto desktopFloor = [&desktop] {
+    wchar_t title[256];
+    for (const vesk::platform::WindowHandle window : desktop.TopLevelWindows())
+      InternalGetWindowText(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), title,
+                            256);
+  };
   const std::vector<Case> cases = {
       {"floor: EnumWindows and the titles alone", floor},
+      {"floor: desktop's listing and the titles", desktopFloor},
       {"search, window in front (exact)",
        [&] { services.FindTopWindow(u"VESK TEST WINDOW", u""); }},
       {"search, window at the back (exact)",

@@ -102,6 +102,17 @@ int ShowCode(ShowCommand command) {
 std::vector<WindowHandle> Win32Desktop::TopLevelWindows() {
   std::vector<WindowHandle> windows;
   windows.reserve(256);
+  // The same windows in the same order as EnumWindows, which lists the top-level windows
+  // of the calling thread's desktop. Under Wine, EnumWindows also asks the server whether
+  // each window still exists before calling back (one round trip per window, as much as
+  // reading all the titles); the desktop's listing is a single request. A window that
+  // goes away meanwhile reads as one without title, class or rectangle, which the filter
+  // drops. The desktop must be named: with none, Wine also lists the message-only windows.
+  if (HDESK desktop = GetThreadDesktop(GetCurrentThreadId())) {
+    if (EnumDesktopWindows(desktop, CollectWindow, reinterpret_cast<LPARAM>(&windows)))
+      return windows;
+    windows.clear();
+  }
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }

@@ -3,6 +3,8 @@
 // The target programs are started by the tests and ended by them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -402,6 +404,53 @@ TEST_F(NotepadTest, FoundByTitleAndClassWaitedForAndTypedInto) {
   Call(u"CTRLWIN(" + Id(id) + u", CLOSE2)");
   EXPECT_TRUE(notepad.Ended(10000));
   EXPECT_EQ(Number(u"IDTOHND(" + Id(id) + u")"), 0);
+}
+
+BOOL CALLBACK CollectEnumerated(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<platform::WindowHandle>*>(list)->push_back(
+      static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window)));
+  return TRUE;
+}
+
+// The desktop lists the top-level windows without EnumWindows: the same windows in the same
+// order, a shown and a hidden one of ours included, and no message-only window.
+TEST(Win32DesktopWindows, TopLevelWindowsAreThoseOfEnumWindowsInTheSameOrder) {
+  HWND shown = CreateWindowExW(0, L"STATIC", L"VESK listing test shown", WS_OVERLAPPED, 10, 10, 120,
+                               80, nullptr, nullptr, nullptr, nullptr);
+  HWND hidden = CreateWindowExW(0, L"STATIC", L"VESK listing test hidden", WS_OVERLAPPED, 10, 10,
+                                120, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND messageOnly = CreateWindowExW(0, L"STATIC", L"VESK listing test message-only", 0, 0, 0, 0, 0,
+                                     HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_NE(messageOnly, nullptr);
+  ShowWindow(shown, SW_SHOWNOACTIVATE);
+  const auto handle = [](HWND window) {
+    return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+  };
+
+  platform::Win32Desktop desktop;
+  std::vector<platform::WindowHandle> listed;
+  std::vector<platform::WindowHandle> enumerated;
+  // Another program may open or close a window between the two listings: take a pair that
+  // was read while nothing changed.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    enumerated.clear();
+    EnumWindows(CollectEnumerated, reinterpret_cast<LPARAM>(&enumerated));
+    listed = desktop.TopLevelWindows();
+    if (listed == enumerated)
+      break;
+  }
+  EXPECT_EQ(listed, enumerated);
+  const auto has = [&](HWND window) {
+    return std::find(listed.begin(), listed.end(), handle(window)) != listed.end();
+  };
+  EXPECT_TRUE(has(shown));
+  EXPECT_TRUE(has(hidden));
+  EXPECT_FALSE(has(messageOnly));
+  DestroyWindow(messageOnly);
+  DestroyWindow(hidden);
+  DestroyWindow(shown);
 }
 
 }  // namespace

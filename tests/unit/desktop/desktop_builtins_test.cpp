@@ -255,6 +255,38 @@ TEST_F(DesktopBuiltins, GetIdReadsOnlyTheTitlesOfWindowsThatCannotMatch) {
   EXPECT_EQ(desktop.classReads, 1);
 }
 
+TEST_F(DesktopBuiltins, GetIdReadsTitlesOnlyUpToTheWindowItFinds) {
+  std::vector<WindowHandle> fillers;
+  for (int i = 0; i < 50; ++i)
+    fillers.push_back(
+        desktop.AddBehind({u"Window " + values::Utf8ToUtf16(std::to_string(i)), u"Filler"}));
+  const WindowHandle last = desktop.AddBehind({u"Last Window", u"Filler"});
+  const WindowHandle hidden = desktop.Add({u"Last", u"Filler"});
+  desktop.At(hidden).visible = false;
+  const auto id = [&](WindowHandle window) { return Number(services.Ids().IdOfWindow(window)); };
+  // The foreground window matches: its title is the only one read.
+  desktop.titleReads = 0;
+  EXPECT_EQ(Run(u"GETID(\"Untitled - Notepad\", \"\", 0.001)"), id(notepad));
+  EXPECT_EQ(desktop.titleReads, 1);
+  // Without a foreground window, the titles from the front up to the first visible exact
+  // match.
+  desktop.foreground = 0;
+  desktop.titleReads = 0;
+  EXPECT_EQ(Run(u"GETID(\"Untitled - Notepad\", \"\", 0.001)"), id(notepad));
+  EXPECT_EQ(desktop.titleReads, 2);
+  desktop.titleReads = 0;
+  EXPECT_EQ(Run(u"GETID(\"Window 7\", \"\", 0.001)"), id(fillers[7]));
+  EXPECT_EQ(desktop.titleReads, 10);
+  // A visible partial match at the back comes before a hidden exact match in front: every
+  // title is read, each once.
+  desktop.titleReads = 0;
+  EXPECT_EQ(Run(u"GETID(\"Last\", \"\", 0.001)"), id(last));
+  EXPECT_EQ(desktop.titleReads, 53);
+  desktop.titleReads = 0;
+  EXPECT_EQ(Run(u"GETID(\"Last Window\", \"\", 0.001)"), id(last));
+  EXPECT_EQ(desktop.titleReads, 53);
+}
+
 TEST_F(DesktopBuiltins, GetAllWinListsTheWindowsInZOrder) {
   const WindowHandle front = desktop.Add({u"Front", u"A"});
   desktop.Add({u"Tip", u"tooltips_class32"});

@@ -142,6 +142,22 @@ TEST(ChooseTopWindow, PassesInTheirOrder) {
     for (const std::string& flags : row.candidates)
       candidates.push_back(Candidate(flags));
     EXPECT_EQ(ChooseTopWindow(candidates, row.title, row.className), row.chosen) << row.name;
+    // The same choice when the titles are read only as the passes get to them.
+    std::optional<std::size_t> foreground;
+    for (std::size_t i = candidates.size(); i-- > 0;) {
+      if (candidates[i].foreground)
+        foreground = i;
+    }
+    const auto lazy = ChooseTopWindow(
+        candidates.size(), foreground,
+        [&](std::size_t i) {
+          return WindowTitle{candidates[i].emptyTitle, candidates[i].match};
+        },
+        row.title, row.className,
+        [&](std::size_t i) {
+          return WindowFacts{candidates[i].classFits, candidates[i].visible};
+        });
+    EXPECT_EQ(lazy, row.chosen) << row.name << " (titles read as needed)";
   }
 }
 
@@ -202,6 +218,47 @@ TEST(ChooseTopWindow, AsksForTheFactsOfOnlyTheWindowsAPassGetsTo) {
     });
     EXPECT_EQ(chosen, row.chosen) << row.name;
     EXPECT_EQ(asked, row.asked) << row.name;
+  }
+}
+
+TEST(ChooseTopWindow, ReadsTheTitlesOfOnlyTheWindowsAPassGetsTo) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> candidates;  // flags as above
+    std::optional<std::size_t> chosen;
+    std::vector<std::size_t> read;  // the titles read, in order
+  };
+  const std::vector<Row> rows = {
+      {"the foreground window matches exactly", {"VCE", "FVCE", "VCP"}, 1, {1}},
+      {"the first visible exact match", {"VCP", "VCE", "VCE"}, 1, {0, 1}},
+      {"the foreground window first, then from the front", {"VCE", "FVCP"}, 0, {1, 0}},
+      {"an exact match whose class does not fit", {"VE", "VC", "VCE"}, 2, {0, 1, 2}},
+      {"an exact match that is hidden", {"CE", "VC", "VC"}, 0, {0, 1, 2}},
+      {"a partial match", {"VCP", "FVC", "VC"}, 0, {1, 0, 2}},
+      {"no match", {"VC", "VC", "VC"}, std::nullopt, {0, 1, 2}},
+      {"no windows", {}, std::nullopt, {}},
+  };
+  for (const Row& row : rows) {
+    std::vector<MatchCandidate> full;
+    std::optional<std::size_t> foreground;
+    for (const std::string& flags : row.candidates) {
+      full.push_back(Candidate(flags));
+      if (full.back().foreground)
+        foreground = full.size() - 1;
+    }
+    std::vector<std::size_t> read;
+    const auto chosen = ChooseTopWindow(
+        full.size(), foreground,
+        [&](std::size_t i) {
+          read.push_back(i);
+          return WindowTitle{full[i].emptyTitle, full[i].match};
+        },
+        u"X", u"",
+        [&](std::size_t i) {
+          return WindowFacts{full[i].classFits, full[i].visible};
+        });
+    EXPECT_EQ(chosen, row.chosen) << row.name;
+    EXPECT_EQ(read, row.read) << row.name;
   }
 }
 
