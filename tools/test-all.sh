@@ -24,9 +24,12 @@ count_results() {
   fi
 }
 
+# A test that hangs fails after this many seconds instead of holding the whole run.
+timeout=300
+
 echo "== native build and tests"
 if cmake --preset native >/dev/null && cmake --build --preset native; then
-  ctest --preset native 2>&1 | tee "$report"
+  ctest --preset native --timeout "$timeout" 2>&1 | tee "$report"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
   count_results
 else
@@ -37,7 +40,7 @@ fi
 
 echo "== Windows build and tests under Wine"
 if cmake --preset win32 >/dev/null && cmake --build --preset win32; then
-  bash tools/wine-ctest.sh build/win32 --output-on-failure 2>&1 | tee "$report"
+  bash tools/wine-ctest.sh build/win32 --output-on-failure --timeout "$timeout" 2>&1 | tee "$report"
   [ "${PIPESTATUS[0]}" = 0 ] || status=1
   count_results
 else
