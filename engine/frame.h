@@ -88,8 +88,6 @@ struct ScriptThread {
   // Evaluations whose trees are thrown away afterwards (EVAL): call sites there keep no
   // resolved targets.
   int transient = 0;
-  // Steps until the main thread looks at the clock again (message pacing).
-  int tickBudget = 1;
 };
 
 }  // namespace vesk::engine

@@ -66,10 +66,6 @@ Interpreter::~Interpreter() {
   shared_->requests.SetWakeUp({});
 }
 
-ScriptThread& Interpreter::Thread() const {
-  return runningThread != nullptr ? *runningThread : mainThread_;
-}
-
 void Interpreter::ClearRunTables() {
   records_.clear();
   functions_.clear();
@@ -148,7 +144,7 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
   char stackMark = 0;
   thread.stackBase = reinterpret_cast<std::uintptr_t>(&stackMark);
   lastPump_ = lastFlush_ = host_.clock.TickMilliseconds();
-  thread.tickBudget = tickInterval_;
+  tickBudget_ = tickInterval_;
 
   values::EvalFrame& globals = store_.GlobalFrame();
   globals.currentLine = 0;
@@ -229,12 +225,11 @@ void Interpreter::StopHotKeyPressed() {
 }
 
 void Interpreter::Tick() {
-  ScriptThread& thread = Thread();
-  if (--thread.tickBudget <= 0) {
+  if (--tickBudget_ <= 0) {
     if (OnMainThread()) {
       PaceMessages();
     } else {
-      thread.tickBudget = kMaxTickInterval;
+      tickBudget_ = tickInterval_;
     }
   }
   // Between two steps other threads get their turns, and the main thread serves what they
@@ -262,7 +257,7 @@ void Interpreter::PaceMessages() {
   } else if (sinceCheck == 0) {
     tickInterval_ = std::min(kMaxTickInterval, tickInterval_ * 2);
   }
-  Thread().tickBudget = tickInterval_;
+  tickBudget_ = tickInterval_;
   if (now - lastPump_ >= kPumpMilliseconds) {
     lastPump_ = now;
     ServeRequests();

@@ -30,6 +30,7 @@
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/line_record.h"
+#include "engine/running_thread.h"
 #include "engine/script_threads.h"
 #include "frontend/check_pass.h"
 #include "frontend/compiled_script.h"
@@ -102,12 +103,15 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // ----- run state and pacing (interpreter.cpp)
   // The thread running lines on the calling thread: a script thread, the main script
   // thread, or the script thread whose request the main thread serves.
-  ScriptThread& Thread() const;
+  ScriptThread& Thread() const { return runningThread != nullptr ? *runningThread : mainThread_; }
   bool OnMainThread() const { return std::this_thread::get_id() == mainThreadId_; }
   // A stop request this thread has to act on (FINALLY blocks under OPTFINALLY mask the
   // requests that were there when they started).
   bool StopSeen() const {
     const int stop = stop_.load(std::memory_order_relaxed);
+    if (stop == 0) {
+      return false;
+    }
     const ScriptThread& thread = Thread();
     return stop > (thread.shield > 0 ? thread.maskedStop : 0);
   }
@@ -331,7 +335,9 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   std::size_t checkSynced_ = 0;
   Frame looseFrame_;  // the global frame outside any call
 
-  // Pacing of window messages (main thread).
+  // Pacing of window messages. Every thread counts its steps down here (under the engine
+  // lock); only the main thread looks at the clock and serves messages.
+  int tickBudget_ = 1;
   int tickInterval_ = 64;
   std::uint64_t lastCheck_ = 0;
   std::uint64_t lastPump_ = 0;
