@@ -82,14 +82,16 @@ void Interpreter::ReportError(std::optional<FrameLines> where, std::u16string_vi
   }
   ErrorPlace place{where, currentLineText_, embeddedScript_};
   const std::u16string composed = ComposeScriptErrorText(message, script_, place);
+  // Set first: the other threads stop at their next step, and a second error meanwhile is
+  // not shown as well.
+  abort_.store(true);
   RunOnMainThread([&] {
     log_.AppendLogFile(composed);
     log_.FlushLogFile();
-    // Other threads go on while the box waits for the user.
+    // Requests of other threads are served while the box waits for the user.
     EngineUnlocked unlocked(shared_->lock, nullptr);
     host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
   });
-  abort_.store(true);
 }
 
 void Interpreter::ReportCompileError(std::u16string_view message,
