@@ -17,7 +17,7 @@ namespace vesk::values {
 // ScriptValue and ScriptArray
 
 ScriptValue ScriptValue::Null() {
-  return {ValueKind::kNull, std::monostate{}};
+  return ScriptValue(ValueKind::kNull);
 }
 ScriptValue ScriptValue::SmallInt(std::int16_t value) {
   return {ValueKind::kSmallInt, std::int64_t{value}};
@@ -126,22 +126,181 @@ bool ScriptValue::IsNumber() const {
   }
 }
 
+ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
+  if (this == &other)
+    return *this;
+  if (holds_ != other.holds_) {
+    // The source may live inside the value being replaced (an element of the array it
+    // holds): it is read in full before anything here ends.
+    if (other.holds_ > Holds::kReal)
+      return *this = ScriptValue(other);
+    const ValueKind kind = other.kind_;
+    const Holds holds = other.holds_;
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &other.storage_.integer, sizeof bits);
+    if (holds_ > Holds::kReal)
+      Destroy();
+    std::memcpy(&storage_.integer, &bits, sizeof bits);
+    holds_ = holds;
+    kind_ = kind;
+    escapesExpanded_ = false;
+    return *this;
+  }
+  const ValueKind kind = other.kind_;  // the assignment below may end the source
+  const bool escapesExpanded = other.escapesExpanded_;
+  switch (holds_) {
+    case Holds::kText:
+      storage_.text = other.storage_.text;
+      break;
+    case Holds::kBytes:
+      storage_.bytes = other.storage_.bytes;
+      break;
+    case Holds::kObject:
+      storage_.object = other.storage_.object;
+      break;
+    case Holds::kArray:
+      storage_.array = other.storage_.array;
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  kind_ = kind;
+  escapesExpanded_ = escapesExpanded;
+  return *this;
+}
+
+ScriptValue& ScriptValue::operator=(ScriptValue&& other) noexcept {
+  if (this == &other)
+    return *this;
+  // The same member is move-assigned, which stays right when the source lives inside the
+  // value being replaced (an element of the array it holds).
+  const ValueKind kind = other.kind_;
+  const bool escapesExpanded = other.escapesExpanded_;
+  switch (holds_ == other.holds_ ? holds_ : Holds::kNothing) {
+    case Holds::kText:
+      storage_.text = std::move(other.storage_.text);
+      break;
+    case Holds::kBytes:
+      storage_.bytes = std::move(other.storage_.bytes);
+      break;
+    case Holds::kObject:
+      storage_.object = std::move(other.storage_.object);
+      break;
+    case Holds::kArray:
+      storage_.array = std::move(other.storage_.array);
+      break;
+    default:
+      if (holds_ > Holds::kReal) {
+        ScriptValue taken(std::move(other));  // before the source can end with this value
+        Destroy();
+        MoveFrom(taken);
+        kind_ = taken.kind_;
+        escapesExpanded_ = taken.escapesExpanded_;
+        return *this;
+      }
+      MoveFrom(other);
+      break;
+  }
+  kind_ = kind;
+  escapesExpanded_ = escapesExpanded;
+  return *this;
+}
+
+// The source of a move keeps its kind and a moved-from member (an empty text, a null
+// pointer), as a moved-from standard type would.
+void ScriptValue::CopyOther(const ScriptValue& other) {
+  switch (other.holds_) {
+    case Holds::kText:
+      new (&storage_.text) std::u16string(other.storage_.text);
+      break;
+    case Holds::kBytes:
+      new (&storage_.bytes) std::string(other.storage_.bytes);
+      break;
+    case Holds::kObject:
+      new (&storage_.object) std::shared_ptr<ScriptObject>(other.storage_.object);
+      break;
+    case Holds::kArray:
+      new (&storage_.array) std::shared_ptr<ScriptArray>(other.storage_.array);
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  holds_ = other.holds_;
+}
+
+void ScriptValue::MoveOther(ScriptValue& other) noexcept {
+  switch (other.holds_) {
+    case Holds::kText:
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      break;
+    case Holds::kBytes:
+      new (&storage_.bytes) std::string(std::move(other.storage_.bytes));
+      break;
+    case Holds::kObject:
+      new (&storage_.object) std::shared_ptr<ScriptObject>(std::move(other.storage_.object));
+      break;
+    case Holds::kArray:
+      new (&storage_.array) std::shared_ptr<ScriptArray>(std::move(other.storage_.array));
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  holds_ = other.holds_;
+}
+
+void ScriptValue::Destroy() noexcept {
+  switch (holds_) {
+    case Holds::kText:
+      storage_.text.~basic_string();
+      break;
+    case Holds::kBytes:
+      storage_.bytes.~basic_string();
+      break;
+    case Holds::kObject:
+      storage_.object.~shared_ptr();
+      break;
+    case Holds::kArray:
+      storage_.array.~shared_ptr();
+      break;
+    default:
+      break;
+  }
+  holds_ = Holds::kNothing;
+  storage_.integer = 0;
+}
+
 ScriptArray& ScriptValue::MutableArray() {
-  auto& shared = std::get<std::shared_ptr<ScriptArray>>(payload_);
+  Expect(Holds::kArray);
+  std::shared_ptr<ScriptArray>& shared = storage_.array;
   if (shared.use_count() != 1)
     shared = std::make_shared<ScriptArray>(*shared);
   return *shared;
 }
 
 bool operator==(const ScriptValue& a, const ScriptValue& b) {
-  if (a.kind_ != b.kind_)
+  using Holds = ScriptValue::Holds;
+  if (a.kind_ != b.kind_ || a.holds_ != b.holds_)
     return false;
-  if (a.IsArray()) {
-    const auto& left = std::get<std::shared_ptr<ScriptArray>>(a.payload_);
-    const auto& right = std::get<std::shared_ptr<ScriptArray>>(b.payload_);
-    return left == right || *left == *right;
+  switch (a.holds_) {
+    case Holds::kNothing:
+      return true;
+    case Holds::kInteger:
+      return a.storage_.integer == b.storage_.integer;
+    case Holds::kReal:
+      return a.storage_.real == b.storage_.real;
+    case Holds::kText:
+      return a.storage_.text == b.storage_.text;
+    case Holds::kBytes:
+      return a.storage_.bytes == b.storage_.bytes;
+    case Holds::kObject:
+      return a.storage_.object == b.storage_.object;
+    case Holds::kArray:
+      return a.storage_.array == b.storage_.array || *a.storage_.array == *b.storage_.array;
   }
-  return a.payload_ == b.payload_;
+  return false;
 }
 
 ScriptArray::ScriptArray(std::vector<ArrayBounds> dimensions) : dimensions_(std::move(dimensions)) {
@@ -420,8 +579,8 @@ std::string FormatReal(double value, int significantDigits) {
   // A whole number with no more digits than asked for is its integer digits (the common
   // "text" + number case), without the costly scientific conversion below.
   if (std::fabs(value) < 1e15 && significantDigits >= 15 && value == std::trunc(value)) {
-    const auto whole = std::to_chars(buffer, buffer + sizeof(buffer),
-                                     static_cast<long long>(value));
+    const auto whole =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<long long>(value));
     return std::string(buffer, whole.ptr);
   }
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
