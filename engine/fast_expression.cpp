@@ -163,17 +163,23 @@ std::optional<values::ScriptValue> FastExpression::Evaluate(values::VariableStor
                                                             values::EvalFrame& vars) const {
   double value = 0;
   bool byte = false;
-  if (!Run(store, vars, value, byte)) {
+  if (!EvaluateNumber(store, vars, value, byte)) {
     return std::nullopt;
   }
+  return NumberValue(value, byte);
+}
+
+bool FastExpression::EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars,
+                                    double& value, bool& byte) const {
+  if (!Run(store, vars, value, byte)) {
+    return false;
+  }
   vars.byteTextResult = false;
-  if (byte) {
-    return values::ScriptValue::Byte(value != 0 ? 1 : 0);
+  if (!byte && !IsWhole(value)) {  // a whole number has nothing to round
+    value = values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
+                .RealPayload();
   }
-  if (IsWhole(value)) {
-    return values::ScriptValue::Real(value);  // nothing to round
-  }
-  return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values);
+  return true;
 }
 
 std::optional<bool> FastExpression::Truth(values::VariableStore& store,
@@ -373,27 +379,46 @@ std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values
   return target;
 }
 
+values::ScriptValue* FastExpression::Slot(const Target& target, values::VariableStore& store,
+                                          values::EvalFrame& vars) {
+  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
+  if (variable == nullptr) {
+    return nullptr;
+  }
+  if (target.indexes.empty()) {
+    return variable->Size() == 0 ? nullptr : &variable->MutableAt(0);
+  }
+  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
+  return offset ? &variable->MutableAt(*offset) : nullptr;
+}
+
 bool FastExpression::Store(const Target& target, values::VariableStore& store,
                            values::EvalFrame& vars, values::ScriptValue& value) {
   if (vars.exitFlag) {
     return true;  // an abandoned frame writes nothing
   }
-  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
-  if (variable == nullptr) {
+  values::ScriptValue* slot = Slot(target, store, vars);
+  if (slot == nullptr) {
     return false;
   }
-  if (target.indexes.empty()) {
-    if (variable->Size() == 0) {
-      return false;
-    }
-    variable->MutableAt(0) = std::move(value);
+  *slot = std::move(value);
+  return true;
+}
+
+bool FastExpression::StoreNumber(const Target& target, values::VariableStore& store,
+                                 values::EvalFrame& vars, double value, bool byte) {
+  if (vars.exitFlag) {
     return true;
   }
-  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
-  if (!offset) {
+  values::ScriptValue* slot = Slot(target, store, vars);
+  if (slot == nullptr) {
     return false;
   }
-  variable->MutableAt(*offset) = std::move(value);
+  if (byte) {
+    *slot = NumberValue(value, true);
+  } else {
+    slot->SetReal(value);
+  }
   return true;
 }
 

@@ -58,6 +58,14 @@ class FastExpression {
   std::optional<values::ScriptValue> Evaluate(values::VariableStore& store,
                                               values::EvalFrame& vars) const;
 
+  // The same as Evaluate without building the value: a finished real, or the byte 0 or 1
+  // when byte is set. False to give up.
+  bool EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars, double& value,
+                      bool& byte) const;
+  static values::ScriptValue NumberValue(double value, bool byte) {
+    return byte ? values::ScriptValue::Byte(value != 0 ? 1 : 0) : values::ScriptValue::Real(value);
+  }
+
   // The expression as the condition of IF, WHILE or UNTIL: its finished value compared with
   // 0, or nullopt.
   std::optional<bool> Truth(values::VariableStore& store, values::EvalFrame& vars) const;
@@ -77,6 +85,9 @@ class FastExpression {
   // do it.
   static bool Store(const Target& target, values::VariableStore& store, values::EvalFrame& vars,
                     values::ScriptValue& value);
+  // Store for a value from EvaluateNumber.
+  static bool StoreNumber(const Target& target, values::VariableStore& store,
+                          values::EvalFrame& vars, double value, bool byte);
 
  private:
   // The expression as a sequence of steps on a small stack of numbers, operands before
@@ -97,6 +108,9 @@ class FastExpression {
   bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const;
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
+  // The element an assignment to the target writes, or nullptr for the general way.
+  static values::ScriptValue* Slot(const Target& target, values::VariableStore& store,
+                                   values::EvalFrame& vars);
   static std::optional<std::size_t> ElementOffset(
       const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
       values::VariableStore& store, values::EvalFrame& vars);

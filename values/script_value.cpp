@@ -126,7 +126,7 @@ bool ScriptValue::IsNumber() const {
   }
 }
 
-ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
+ScriptValue& ScriptValue::AssignOther(const ScriptValue& other) {
   if (this == &other)
     return *this;
   if (holds_ != other.holds_) {
@@ -170,7 +170,7 @@ ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
   return *this;
 }
 
-ScriptValue& ScriptValue::operator=(ScriptValue&& other) noexcept {
+ScriptValue& ScriptValue::AssignOther(ScriptValue&& other) noexcept {
   if (this == &other)
     return *this;
   // The same member is move-assigned, which stays right when the source lives inside the

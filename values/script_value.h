@@ -73,8 +73,20 @@ class ScriptValue {
       : kind_(other.kind_), escapesExpanded_(other.escapesExpanded_) {
     MoveFrom(other);
   }
-  ScriptValue& operator=(const ScriptValue& other);
-  ScriptValue& operator=(ScriptValue&& other) noexcept;
+  ScriptValue& operator=(const ScriptValue& other) {
+    if (holds_ <= Holds::kReal && other.holds_ <= Holds::kReal) {
+      AssignNumber(other);
+      return *this;
+    }
+    return AssignOther(other);
+  }
+  ScriptValue& operator=(ScriptValue&& other) noexcept {
+    if (holds_ <= Holds::kReal && other.holds_ <= Holds::kReal) {
+      AssignNumber(other);
+      return *this;
+    }
+    return AssignOther(std::move(other));
+  }
   ~ScriptValue() {
     if (holds_ > Holds::kReal)
       Destroy();
@@ -240,6 +252,15 @@ class ScriptValue {
     }
     MoveOther(other);
   }
+  // Both hold a number or nothing.
+  void AssignNumber(const ScriptValue& other) noexcept {
+    kind_ = other.kind_;
+    holds_ = other.holds_;
+    escapesExpanded_ = other.escapesExpanded_;
+    std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+  }
+  ScriptValue& AssignOther(const ScriptValue& other);
+  ScriptValue& AssignOther(ScriptValue&& other) noexcept;
   void CopyOther(const ScriptValue& other);
   void MoveOther(ScriptValue& other) noexcept;
   // Ends the alive member; holds_ becomes kNothing.

@@ -250,10 +250,8 @@ std::size_t Variable::ElementCount(std::span<const std::int32_t> upperBounds) {
   return count;
 }
 
-std::vector<ScriptValue>& Variable::Mutable() {
-  if (storage_.use_count() > 1)
-    storage_ = std::make_shared<std::vector<ScriptValue>>(*storage_);
-  return *storage_;
+void Variable::Detach() {
+  storage_ = std::make_shared<std::vector<ScriptValue>>(*storage_);
 }
 
 void Variable::SetBounds(std::vector<std::int32_t> upperBounds) {

@@ -99,7 +99,12 @@ class Variable {
   static std::size_t ElementCount(std::span<const std::int32_t> upperBounds);
 
  private:
-  std::vector<ScriptValue>& Mutable();
+  std::vector<ScriptValue>& Mutable() {
+    if (storage_.use_count() > 1)
+      Detach();
+    return *storage_;
+  }
+  void Detach();
 
   std::u16string name_;
   std::vector<std::int32_t> bounds_;
