@@ -126,6 +126,13 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
     }
     names.push_back(key);
   }
+  if (info->fixedLayout) {
+    info->layoutStamp = values::VariableScope::NewLayoutStamp();
+    const std::size_t dot = info->name.find(u'.');
+    if (dot != std::u16string::npos && store_.IsModuleName(info->name.substr(0, dot))) {
+      info->layoutModule = values::ToUpperText(info->name.substr(0, dot));
+    }
+  }
   slot = std::move(info);
   return *slot;
 }
@@ -523,6 +530,13 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
     } else {
       store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = std::move(value);
     }
+  }
+  // A fresh frame that took the entry variables in order holds the function's layout: the
+  // lines of the function find their names in it where they found them in the frames of the
+  // other calls (a reused frame kept the stamp).
+  if (inOrder && !reused && function.layoutStamp != 0 && &vars != &store_.GlobalFrame() &&
+      vars.moduleName == function.layoutModule) {
+    vars.variables.AdoptLayoutStamp(function.layoutStamp);
   }
   return true;
 }

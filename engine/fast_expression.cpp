@@ -78,14 +78,14 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
   if (variable == nullptr) {
     return nullptr;
   }
-  values::VariableScope* scope = &vars.variables;
+  bool global = false;
   std::optional<std::uint32_t> slot = SlotIn(vars.variables, variable);
   if (!slot) {
-    scope = &globals;
+    global = true;
     slot = SlotIn(globals, variable);
   }
   if (slot) {
-    cache = SlotCache{&vars, vars.variables.Stamp(), globals.Stamp(), scope, *slot};
+    cache = SlotCache{vars.variables.Stamp(), globals.Stamp(), *slot, global};
   }
   return variable;
 }

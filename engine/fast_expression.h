@@ -20,17 +20,16 @@
 
 namespace vesk::engine {
 
-// Where a name was last found: valid while neither the frame's nor the global variables
-// changed their set of names (the stamps of VariableScope), which is when the variable
-// layer would find it in the same place again.
-// engine lock: shared by the frames that run the line; a thread of its own would need one
-// per thread.
+// Where a name was last found: valid in any frame whose variables carry the same stamp while
+// the globals carry theirs (the stamps of VariableScope), which is when the variable layer
+// would find it in the same place again. Frames of one function share a stamp as long as
+// they hold just its entry variables, so the calls of a recursion all find their names here.
+// engine lock: shared by the frames that run the line; read and filled under the lock.
 struct SlotCache {
-  const values::EvalFrame* vars = nullptr;
-  std::uint64_t localStamp = 0;
+  std::uint64_t localStamp = 0;  // 0: nothing remembered (stamps start at 1)
   std::uint64_t globalStamp = 0;
-  values::VariableScope* scope = nullptr;
   std::uint32_t slot = 0;
+  bool global = false;
 };
 
 // The variable a plain name stands for in the frame, as VariableStore::FindVariable finds
@@ -39,9 +38,9 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
                                const values::NameRef& name, SlotCache& cache);
 inline values::Variable* FindSlot(values::VariableStore& store, values::EvalFrame& vars,
                                   const values::NameRef& name, SlotCache& cache) {
-  if (cache.vars == &vars && cache.localStamp == vars.variables.Stamp() &&
-      cache.globalStamp == store.GlobalFrame().variables.Stamp()) {
-    return &cache.scope->At(cache.slot);
+  values::VariableScope& globals = store.GlobalFrame().variables;
+  if (cache.localStamp == vars.variables.Stamp() && cache.globalStamp == globals.Stamp()) {
+    return &(cache.global ? globals : vars.variables).At(cache.slot);
   }
   return FindSlotSlow(store, vars, name, cache);
 }

@@ -32,6 +32,10 @@ struct FunctionInfo {
   // name twice. Such a frame can be reused as it is for the next call.
   bool fixedLayout = false;
   std::size_t entryCount = 0;
+  // With a fixed layout: the stamp that every frame holding just the entry variables shares,
+  // for frames of the function's own module (upper case; empty outside modules).
+  std::uint64_t layoutStamp = 0;
+  std::u16string layoutModule;
 };
 
 // The resolution of one call site for callers in one module. A site keeps a short chain of

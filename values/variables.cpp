@@ -272,6 +272,10 @@ void Variable::Append(ScriptValue value) {
 
 VariableScope::VariableScope() : stamp_(NewStamp()) {}
 
+std::uint64_t VariableScope::NewLayoutStamp() {
+  return NewStamp();
+}
+
 VariableScope::VariableScope(const VariableScope& other)
     : variables_(other.variables_), slots_(other.slots_), stamp_(NewStamp()) {}
 

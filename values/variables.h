@@ -113,7 +113,8 @@ class Variable {
 
 // Variables by name, case-insensitive. The position of a name is its slot. The stamp
 // changes whenever the set of names changes (and for copies), so a slot remembered
-// together with the stamp stays valid while the stamp does.
+// together with the stamp stays valid while the stamp does. Two scopes share a stamp only
+// when they hold the same names in the same slots (see AdoptLayoutStamp).
 class VariableScope {
  public:
   VariableScope();
@@ -133,6 +134,12 @@ class VariableScope {
   const Variable& At(std::uint32_t slot) const { return variables_[slot]; }
   std::size_t Size() const { return variables_.size(); }
   std::uint64_t Stamp() const { return stamp_; }
+  // A stamp for a layout: names in fixed slots that many scopes hold in turn (the entry
+  // variables of a function, one scope per call). A scope holding exactly that layout adopts
+  // its stamp, so what was remembered in one of them is valid in all; the next change of
+  // names gives the scope a stamp of its own again.
+  static std::uint64_t NewLayoutStamp();
+  void AdoptLayoutStamp(std::uint64_t stamp) { stamp_ = stamp; }
   void Clear();
 
  private:
