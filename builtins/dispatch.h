@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "builtins/builtin_context.h"
 #include "builtins/builtin_table.h"
@@ -96,6 +98,10 @@ class BuiltinDispatcher {
   // parentheses. Errors are reported through the context; the result is then the byte 0,
   // or what the routine had set before it failed.
   values::ScriptValue Call(int number, std::u16string_view argumentText, BuiltinContext& context);
+  // The same with the argument text cut already by SplitArguments (a caller that makes the
+  // same call often cuts it once).
+  values::ScriptValue Call(int number, std::span<const std::u16string_view> arguments,
+                           BuiltinContext& context);
 
  private:
   void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,
@@ -104,6 +110,10 @@ class BuiltinDispatcher {
   const BuiltinRegistry& registry_;
   std::atomic<std::uint64_t> lastFinishTick_{0};
 };
+
+// The arguments of a call text: cut at "," outside quotes, brackets and parentheses, each
+// trimmed, until nothing but blanks is left.
+std::vector<std::u16string_view> SplitArguments(std::u16string_view argumentText);
 
 // The check pass for a call of built-in `number` with the text between its parentheses.
 void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context);

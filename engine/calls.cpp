@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/builtin_table.h"
+#include "builtins/dispatch.h"
 #include "engine/builtin_context.h"
 #include "engine/interpreter.h"
 #include "frontend/language.h"
@@ -253,6 +254,9 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
       owner->fastArguments.push_back(FastExpression::Build(*argument.tree));
     }
   }
+  if (owner->kind == ResolvedCall::Kind::kBuiltin) {
+    owner->builtinArguments = builtins::SplitArguments(ArgumentTextOf(site.Text()));
+  }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
   if (!cacheable) {
@@ -293,8 +297,7 @@ void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16s
 values::ScriptValue Interpreter::CallBuiltin(const ResolvedCall& target,
                                              const values::CallSite& site, Frame& caller) {
   CallContext context(*this, caller, &site, &target);
-  const int number = target.builtin;
-  return dispatcher_.Call(number, ArgumentTextOf(site.Text()), context);
+  return dispatcher_.Call(target.builtin, target.builtinArguments, context);
 }
 
 values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame& caller,

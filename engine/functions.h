@@ -49,6 +49,8 @@ struct ResolvedCall : values::CallTarget {
   std::u16string calleeModule;
   int builtin = -1;
   std::u16string dllName;
+  // A built-in's argument texts, cut as the dispatcher cuts them (views into the site's text).
+  std::vector<std::u16string_view> builtinArguments;
   // The numeric forms of the site's arguments (null where an argument has none).
   std::vector<std::unique_ptr<FastExpression>> fastArguments;
   const ResolvedCall* next = nullptr;
