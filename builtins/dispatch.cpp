@@ -97,6 +97,7 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
                    BuiltinContext& context, BuiltinArguments& args) {
   const bool keepTextEmpty = spec.name == u"VARTYPE";
   const std::size_t count = std::min(arguments.size(), static_cast<std::size_t>(kMaxArguments));
+  args.text.resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
     const int position = static_cast<int>(k) + 1;
     ++args.count;
@@ -147,6 +148,7 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
                        BuiltinArguments& args) {
   constexpr std::size_t kMathArguments = 3;
   const std::size_t count = std::min(arguments.size(), kMathArguments);
+  args.text.resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
     const int position = static_cast<int>(k) + 1;
     ++args.count;

@@ -24,13 +24,16 @@ namespace vesk::builtins {
 // the empty text, and only positions 1 and 2 keep their full values.
 struct BuiltinArguments {
   int count = 0;
-  std::array<std::u16string, kMaxArguments + 1> text;
+  // Texts of positions 0 to count at most (the dispatcher sizes it; shorter reads as empty).
+  std::vector<std::u16string> text;
   std::array<double, kMaxArguments + 1> real{};
   std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
   std::array<values::ScriptValue, 3> value;
 
   std::u16string_view Text(int position) const {
-    return InRange(position) ? std::u16string_view(text[Index(position)]) : std::u16string_view();
+    return InRange(position) && Index(position) < text.size()
+               ? std::u16string_view(text[Index(position)])
+               : std::u16string_view();
   }
   double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
   std::int64_t Integer(int position) const {
