@@ -21,6 +21,7 @@ std::uint64_t NewStamp() {
 }
 
 constexpr std::uint32_t kGlobalSlot = 0x80000000u;
+constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;  // the name is no variable
 
 // Upper bounds beyond this make arrays no script can use; refusing them early keeps a typo
 // from exhausting memory.
@@ -575,6 +576,8 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
     memo = &frame.memo_[name.id % EvalFrame::kMemoSize];
     if (memo->id == name.id && memo->localStamp == frame.variables.Stamp() &&
         memo->globalStamp == globals.Stamp()) {
+      if (memo->slot == kNoSlot)
+        return nullptr;
       return (memo->slot & kGlobalSlot) != 0 ? &globals.At(memo->slot & ~kGlobalSlot)
                                              : &frame.variables.At(memo->slot);
     }
@@ -590,8 +593,10 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
       return &frame.variables.At(*slot);
     }
     // TRUE and FALSE come before the globals.
-    if (name.key == u"TRUE" || name.key == u"FALSE")
+    if (name.key == u"TRUE" || name.key == u"FALSE") {
+      remember(kNoSlot);
       return nullptr;
+    }
   }
   if (const auto qualified = QualifiedKey(frame, name)) {
     if (const auto slot = globals.FindKey(*qualified)) {
@@ -603,6 +608,8 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
     remember(*slot | kGlobalSlot);
     return &globals.At(*slot);
   }
+  // Not a variable while neither scope changes its names: a hash table, a constant, ...
+  remember(kNoSlot);
   return nullptr;
 }
 
@@ -779,6 +786,13 @@ bool VariableStore::ReadElement(EvalFrame& frame, const Variable& variable, cons
 
 bool VariableStore::ReadHash(EvalFrame& frame, TSZHash& table, const NameRef& name,
                              std::span<const ScriptValue> indexes, ValueRef& out) {
+  if (indexes.size() == 1 && indexes[0].IsString()) {  // the common form, without a copy
+    if (const ScriptValue* value = table.Find(indexes[0].Text()))
+      out.Borrow(*value);
+    else
+      out.Own(ScriptValue());
+    return true;
+  }
   const auto key = ToText(indexes[0]);
   if (indexes.size() == 1 && key) {
     if (const ScriptValue* value = table.Find(*key))
@@ -908,6 +922,10 @@ bool VariableStore::WriteElement(EvalFrame& frame, Variable& variable, const Nam
 
 bool VariableStore::WriteHash(EvalFrame& frame, TSZHash& table, const NameRef& name,
                               std::span<const ScriptValue> indexes, ScriptValue value) {
+  if (indexes.size() == 1 && indexes[0].IsString()) {
+    table.Set(indexes[0].Text(), std::move(value));
+    return true;
+  }
   const auto key = ToText(indexes[0]);
   if (indexes.size() != 1 || !key) {
     Report(frame, name.base + Message(u"：指定が間違っています", u": Specification is wrong"));

@@ -218,7 +218,7 @@ class EvalFrame {
   friend class VariableStore;
   struct NameMemo {
     std::uint32_t id = 0;
-    std::uint32_t slot = 0;  // high bit: in the global scope
+    std::uint32_t slot = 0;  // high bit: in the global scope; all bits: no variable
     std::uint64_t localStamp = 0;
     std::uint64_t globalStamp = 0;
   };
