@@ -33,11 +33,8 @@ std::optional<std::int64_t> Truncated(double real) {
   return static_cast<std::int64_t>(t);
 }
 
-// The operands of MOD: rounded half to even to 64 bits.
-std::optional<std::int64_t> Rounded(double real) {
-  if (IsWhole(real)) {
-    return static_cast<std::int64_t>(real);
-  }
+// The operands of MOD that are no whole numbers: rounded half to even to 64 bits.
+[[gnu::noinline]] std::optional<std::int64_t> RoundedFraction(double real) {
   if (!std::isfinite(real)) {
     return std::nullopt;
   }
@@ -49,6 +46,14 @@ std::optional<std::int64_t> Rounded(double real) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(r);
+}
+
+// The operands of MOD: whole numbers as they are, others rounded half to even.
+inline std::optional<std::int64_t> Rounded(double real) {
+  if (IsWhole(real)) {
+    return static_cast<std::int64_t>(real);
+  }
+  return RoundedFraction(real);
 }
 
 bool Plain(const values::NameNode& name) {
@@ -265,12 +270,12 @@ bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, 
           }
           offset = *element;
         }
-        const values::ScriptValue& held = variable->At(offset);
-        if (held.Kind() != values::ValueKind::kReal) {
+        const double* real = variable->At(offset).IfReal();
+        if (real == nullptr) {
           return false;
         }
         ++top;
-        stack[top] = held.RealPayload();
+        stack[top] = *real;
         bytes[top] = false;
         continue;
       }

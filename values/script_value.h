@@ -136,6 +136,8 @@ class ScriptValue {
     Expect(Holds::kReal);
     return storage_.real;
   }
+  // The payload of a real (kind 5), or nullptr for every other kind.
+  const double* IfReal() const { return kind_ == ValueKind::kReal ? &storage_.real : nullptr; }
   // Makes the value the real (kind 5); cheaper than assigning ScriptValue::Real(value).
   void SetReal(double value) {
     if (holds_ > Holds::kReal)
