@@ -568,7 +568,7 @@ EvalResult Evaluator::Evaluate(std::u16string_view text, EvalFrame& frame, EvalM
 EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
   EvalResult result = EvaluateOperand(tree, frame, mode);
   if (!result.error)
-    result.value = FinishExpressionValue(std::move(result.value), store_.Rules().values);
+    FinishExpressionValueInPlace(result.value, store_.Rules().values);
   return result;
 }
 

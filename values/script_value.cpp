@@ -970,26 +970,32 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // Finishing an expression
 
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options) {
+  FinishExpressionValueInPlace(value, options);
+  return value;
+}
+
+void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options) {
   if (value.Kind() == ValueKind::kReal) {
     const double real = value.RealPayload();
     if (options.roundValue || !std::isfinite(real) || real == std::trunc(real))
-      return value;
+      return;
     constexpr long double kStep = 1e-12L;
     constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
     const long double quotient = real / kStep + (real < 0 ? -0.5L : 0.5L);
     if (quotient > -kLimit && quotient < kLimit) {
       const auto units = static_cast<std::int64_t>(quotient);
-      return ScriptValue::Real(static_cast<double>(static_cast<long double>(units) * kStep));
+      value.SetReal(static_cast<double>(static_cast<long double>(units) * kStep));
+      return;
     }
     // Too large for 12 decimals in 64 bits: the 15-digit text round trip instead.
     const std::string text = FormatReal(real, 15);
-    return ScriptValue::Real(ParseDecimal(text).value_or(real));
+    value.SetReal(ParseDecimal(text).value_or(real));
+    return;
   }
   if (value.IsString() && !value.EscapesExpanded()) {
     ExpandEscapesInPlace(value.MutableText(), options.specialChar);
     value.MarkEscapesExpanded();
   }
-  return value;
 }
 
 }  // namespace vesk::values

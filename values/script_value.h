@@ -357,5 +357,7 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // What happens to the value of every complete expression: reals are rounded to 12
 // decimals (unless roundValue), strings get their "<#" escapes expanded.
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options);
+// The same on a value where it is.
+void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options);
 
 }  // namespace vesk::values
