@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace vesk::engine {
 namespace {
@@ -211,11 +212,24 @@ bool FastExpression::IsConstant() const {
 
 std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
                                                   values::EvalFrame& vars) const {
-  std::optional<values::ScriptValue> value = Evaluate(store, vars);
-  if (!value) {
+  double value = 0;
+  bool byte = false;
+  if (!EvaluateNumber(store, vars, value, byte)) {
     return std::nullopt;
   }
-  return values::IndexToInteger(*value);
+  // What IndexToInteger makes of the byte or the real.
+  if (byte) {
+    return value != 0 ? 1 : 0;
+  }
+  if (!std::isfinite(value)) {
+    return std::nullopt;
+  }
+  const double whole = std::trunc(value);
+  if (whole < std::numeric_limits<std::int32_t>::min() ||
+      whole > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(whole);
 }
 
 // Only the element of a declared array addressed with all its indexes; the other forms (a
