@@ -132,8 +132,18 @@ ScriptValue& ScriptValue::AssignOther(const ScriptValue& other) {
   if (holds_ != other.holds_) {
     // The source may live inside the value being replaced (an element of the array it
     // holds): it is read in full before anything here ends.
-    if (other.holds_ > Holds::kReal)
-      return *this = ScriptValue(other);
+    if (other.holds_ > Holds::kReal) {
+      if (MayContain())
+        return *this = ScriptValue(other);
+      if (holds_ > Holds::kReal)
+        Destroy();
+      kind_ = ValueKind::kEmpty;  // in case the copy throws
+      escapesExpanded_ = false;
+      CopyOther(other);
+      kind_ = other.kind_;
+      escapesExpanded_ = other.escapesExpanded_;
+      return *this;
+    }
     const ValueKind kind = other.kind_;
     const Holds holds = other.holds_;
     std::int64_t bits = 0;
@@ -191,7 +201,7 @@ ScriptValue& ScriptValue::AssignOther(ScriptValue&& other) noexcept {
       storage_.array = std::move(other.storage_.array);
       break;
     default:
-      if (holds_ > Holds::kReal) {
+      if (MayContain()) {
         ScriptValue taken(std::move(other));  // before the source can end with this value
         Destroy();
         MoveFrom(taken);
@@ -199,6 +209,8 @@ ScriptValue& ScriptValue::AssignOther(ScriptValue&& other) noexcept {
         escapesExpanded_ = taken.escapesExpanded_;
         return *this;
       }
+      if (holds_ > Holds::kReal)
+        Destroy();
       MoveFrom(other);
       break;
   }

@@ -263,6 +263,8 @@ class ScriptValue {
   }
   ScriptValue& AssignOther(const ScriptValue& other);
   ScriptValue& AssignOther(ScriptValue&& other) noexcept;
+  // An array (or an object) may hold the value that is assigned to this one.
+  bool MayContain() const { return holds_ == Holds::kArray || holds_ == Holds::kObject; }
   void CopyOther(const ScriptValue& other);
   void MoveOther(ScriptValue& other) noexcept;
   // Ends the alive member; holds_ becomes kNothing.
