@@ -100,6 +100,7 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
       FunctionInfo::Parameter parameter;
       if (text.starts_with(u"VAR ")) {
         parameter.byReference = true;
+        info->anyByReference = true;
         text = TrimBlanks(text.substr(4));
       }
       const std::size_t equals = text.find(u'=');
@@ -456,7 +457,7 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
   if (resultSlot) {
     result = std::move(vars.variables.At(*resultSlot).MutableAt(0));
   }
-  if (!flags.paramStr && !AbortFlag()) {
+  if (function.anyByReference && !flags.paramStr && !AbortFlag()) {
     WriteBack(function, frame, caller, argBase, argCount);
   }
   // An error the callee left to an EXCEPT of a caller is raised again here.
@@ -488,6 +489,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
           (reused ? function.entryCount : (function.kind == FunctionKind::Function ? 1U : 0U));
   const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
   values::EvalFrame& vars = *callee.vars;
+  std::vector<Argument>& args = Thread().args;
   const auto fail = [&] {
     Report(caller,
            u"SyntaxError:" + script_.programLines.at(static_cast<std::size_t>(function.headerLine)),
@@ -496,7 +498,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
   };
   for (std::size_t l = 0; l < function.parameters.size(); ++l) {
     const FunctionInfo::Parameter& parameter = function.parameters[l];
-    const std::u16string_view text = l < argCount ? Thread().args[argBase + l].text : u"";
+    const std::u16string_view text = l < argCount ? args[argBase + l].text : u"";
     if (parameter.byReference && l < argCount) {
       const std::u16string_view name = TrimBlanks(text);
       if (store_.FindConstant(name) != nullptr || store_.FindTextConstant(name) != nullptr) {
@@ -515,7 +517,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
     }
     values::ScriptValue value;
     if (l < argCount) {
-      value = std::move(Thread().args[argBase + l].value);
+      value = std::move(args[argBase + l].value);
     } else if (parameter.defaultValue != nullptr) {
       // Earlier parameters are declared already and may be used.
       values::EvalResult evaluated = evaluator_.Evaluate(*parameter.defaultValue, vars);

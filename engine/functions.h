@@ -32,6 +32,7 @@ struct FunctionInfo {
   // name twice. Such a frame can be reused as it is for the next call.
   bool fixedLayout = false;
   std::size_t entryCount = 0;
+  bool anyByReference = false;  // a VAR parameter: the call writes back
   // With a fixed layout: the stamp that every frame holding just the entry variables shares,
   // for frames of the function's own module (upper case; empty outside modules).
   std::uint64_t layoutStamp = 0;
