@@ -114,23 +114,29 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
                                              : context.Evaluate(argument);
       if (!value)
         return false;
-      if (!keepTextEmpty)
-        text = ArgumentText(*value);
+      const auto at = static_cast<std::size_t>(position);
+      if (!keepTextEmpty) {
+        if (position <= 2 && value->IsString())
+          args.textInValue[at] = true;  // the value is its own text form
+        else
+          text = ArgumentText(*value);
+      }
       if (value->IsNumber())
         number = values::ToReal(*value);
       textRead = !keepTextEmpty && ReadsBackExactly(*value);
       if (position <= 2)
-        args.value[static_cast<std::size_t>(position)] = std::move(*value);
+        args.value[at] = std::move(*value);
     }
-    if (!textRead && values::IsNumericText(text, false, true))
-      number = values::TextToNumber(values::TrimBlanks(text));
+    const std::u16string_view shown = args.Text(position);
+    if (!textRead && values::IsNumericText(shown, false, true))
+      number = values::TextToNumber(values::TrimBlanks(shown));
     if (number) {
       const double real = *number;
       args.real[static_cast<std::size_t>(position)] = real;
       args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
     } else if (!spec.nonNumeric.Contains(position) &&
-               !(text.empty() && spec.emptyText.Contains(position))) {
-      context.ReportError(DefinitionIsWrong(text));
+               !(shown.empty() && spec.emptyText.Contains(position))) {
+      context.ReportError(DefinitionIsWrong(shown));
       return false;
     }
     if (context.Stopping())

@@ -29,8 +29,13 @@ struct BuiltinArguments {
   std::array<double, kMaxArguments + 1> real{};
   std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
   std::array<values::ScriptValue, 3> value;
+  // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
+  // argument is not copied once more).
+  std::array<bool, 3> textInValue{};
 
   std::u16string_view Text(int position) const {
+    if ((position == 1 || position == 2) && textInValue[Index(position)])
+      return value[Index(position)].Text();
     return InRange(position) && Index(position) < text.size()
                ? std::u16string_view(text[Index(position)])
                : std::u16string_view();

@@ -97,6 +97,14 @@ TEST_F(DispatchTest, NumbersAreWhatTheirTextsReadAs) {
     EXPECT_EQ(std::signbit(received_.Real(1)), std::signbit(c.real))
         << values::Utf16ToUtf8(c.argument) << " sign";
   }
+  // A text argument is its own text form, wherever the dispatcher keeps it.
+  Run(u"GETID(\" 7 \", \"x\", \"8\")");
+  EXPECT_EQ(received_.Text(1), u" 7 ");
+  EXPECT_EQ(received_.Real(1), 7);
+  EXPECT_EQ(received_.Text(2), u"x");
+  EXPECT_EQ(received_.Text(3), u"8");
+  EXPECT_EQ(received_.Real(3), 8);
+  EXPECT_EQ(Describe(received_.Value(2)), "8:x");
   EXPECT_TRUE(Errors().empty());
 }
 
