@@ -13,6 +13,8 @@
 namespace vesk::values {
 namespace {
 
+using namespace std::string_view_literals;
+
 std::atomic<std::uint64_t> nextStamp{1};
 std::atomic<std::uint32_t> nextNameId{1};
 
@@ -593,7 +595,7 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
       return &frame.variables.At(*slot);
     }
     // TRUE and FALSE come before the globals.
-    if (name.key == u"TRUE" || name.key == u"FALSE") {
+    if (name.key == u"TRUE"sv || name.key == u"FALSE"sv) {
       remember(kNoSlot);
       return nullptr;
     }
@@ -691,8 +693,8 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
     if (const Variable* variable = FindVariable(frame, name))
       return ReadElement(frame, *variable, name, indexes, out);
     const std::u16string_view key = PlainKey(frame, name);
-    if (key == u"TRUE" || key == u"FALSE") {
-      out.Own(ScriptValue::SmallInt(key == u"TRUE" ? 1 : 0));
+    if (key == u"TRUE"sv || key == u"FALSE"sv) {
+      out.Own(ScriptValue::SmallInt(key == u"TRUE"sv ? 1 : 0));
       return true;
     }
     if (!indexes.empty()) {
@@ -710,7 +712,7 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
         out.Own(ScriptValue::String(std::move(text)));
         return true;
       }
-    } else if (key == u"EMPTYPARAM") {
+    } else if (key == u"EMPTYPARAM"sv) {
       out.Own(ScriptValue::String(std::u16string(kEmptyParamText)));
       return true;
     }
@@ -753,7 +755,7 @@ bool VariableStore::ReadElement(EvalFrame& frame, const Variable& variable, cons
   if (integers.badText)
     return fail(BadIndexMessage(u"GetAtai:", *integers.badText));
   // PARAM_STR reads as empty beyond its end.
-  const bool lenient = name.key == u"PARAM_STR";
+  const bool lenient = name.key == u"PARAM_STR"sv;
   if (variable.IsArray()) {
     std::size_t offset = 0;
     switch (DeclaredOffset(variable.Bounds(), integers.Span(), offset)) {
