@@ -732,6 +732,17 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
       return std::u16string(u"ERROR");
     case ValueKind::kArray:
       return std::nullopt;
+    case ValueKind::kReal: {
+      // The digits of a whole number straight into the text (what FormatReal gives it).
+      const double real = value.RealPayload();
+      if (std::fabs(real) < 1e15 && real == std::trunc(real)) {
+        char digits[24];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(real)).ptr;
+        return std::u16string(static_cast<const char*>(digits), end);
+      }
+      return AsciiToText(NumberText(value));
+    }
     default:
       return AsciiToText(NumberText(value));
   }

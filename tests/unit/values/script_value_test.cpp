@@ -290,9 +290,13 @@ TEST(TextForm, RealsInGeneralFormat) {
       {-1e-300, u"-1E-300"},
       {1.7976931348623157e308, u"1.79769313486232E308"},
       {std::numeric_limits<double>::infinity(), u"INF"},
+      {-7, u"-7"},
+      {-999999999999999, u"-999999999999999"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(RealToText(c.value), c.text) << c.value;
+    EXPECT_EQ(ToText(ScriptValue::Real(c.value)), c.text) << c.value;
+  }
 }
 
 TEST(TextForm, EveryKind) {
