@@ -105,6 +105,11 @@ std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTr
   if (!fast->Append(tree, tree.root, 1)) {
     return nullptr;
   }
+  const std::vector<Step>& steps = fast->steps_;
+  fast->pair_ = steps.size() == 3 && steps[0].kind == Step::Kind::kName &&
+                (steps[1].kind == Step::Kind::kName || steps[1].kind == Step::Kind::kNumber) &&
+                steps[2].kind == Step::Kind::kBinary && steps[2].op != BinaryOperator::kOr &&
+                steps[2].op != BinaryOperator::kXor && steps[2].op != BinaryOperator::kAnd;
   return fast;
 }
 
@@ -252,8 +257,81 @@ std::optional<std::size_t> FastExpression::ElementOffset(
   return offset;
 }
 
+bool FastExpression::ReadName(const Step& step, values::VariableStore& store,
+                              values::EvalFrame& vars, double& value) {
+  const values::Variable* variable = FindSlot(store, vars, step.name->ref, step.cache);
+  if (variable == nullptr || variable->IsArray()) {
+    return false;
+  }
+  const double* real = variable->At(0).IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  return true;
+}
+
+bool FastExpression::RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
+                             bool& byte) const {
+  double x = 0;
+  double y = steps_[1].number;
+  if (!ReadName(steps_[0], store, vars, x) ||
+      (steps_[1].kind == Step::Kind::kName && !ReadName(steps_[1], store, vars, y))) {
+    return false;
+  }
+  byte = false;
+  switch (steps_[2].op) {
+    case BinaryOperator::kAdd:
+      value = x + y;
+      return true;
+    case BinaryOperator::kSubtract:
+      value = x - y;
+      return true;
+    case BinaryOperator::kMultiply:
+      value = x * y;
+      return true;
+    case BinaryOperator::kDivide:
+      value = y == 0 ? 0.0 : x / y;
+      return true;
+    case BinaryOperator::kMod: {
+      const std::optional<std::int64_t> p = Rounded(x);
+      const std::optional<std::int64_t> q = Rounded(y);
+      if (!p || !q || *q == 0) {
+        return false;
+      }
+      value = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      return true;
+    }
+    case BinaryOperator::kEqual:
+      value = x == y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kNotEqual:
+      value = !(x == y) ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kLess:
+      value = x < y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kGreater:
+      value = x > y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kLessEqual:
+      value = x < y || x == y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kGreaterEqual:
+      value = x > y || x == y ? 1.0 : 0.0;
+      break;
+    default:
+      return false;  // AND, OR and XOR never get here
+  }
+  byte = true;
+  return true;
+}
+
 bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
                          bool& byte) const {
+  if (pair_) {
+    return RunPair(store, vars, value, byte);
+  }
   double stack[kMaxDepth];
   bool bytes[kMaxDepth];
   int top = -1;

@@ -103,6 +103,13 @@ class FastExpression {
   static constexpr int kMaxDepth = 16;
 
   bool Append(const values::ExpressionTree& tree, std::int32_t index, int depth);
+  // The most common form, a variable and an operator with a number or another variable
+  // (n - 1, i MOD 3, x < y), run without the step loop; the same results as Run.
+  bool RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
+               bool& byte) const;
+  // A plain variable holding a real, as a name step reads it.
+  static bool ReadName(const Step& step, values::VariableStore& store, values::EvalFrame& vars,
+                       double& value);
   // The unfinished value; false to give up.
   bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const;
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
@@ -116,6 +123,7 @@ class FastExpression {
 
   std::vector<Step> steps_;
   int depth_ = 0;
+  bool pair_ = false;  // RunPair applies
 };
 
 }  // namespace vesk::engine
