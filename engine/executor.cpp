@@ -66,7 +66,11 @@ void Interpreter::StepLine(Frame& frame) {
   }
   LineRecord& record = RecordAt(frame, frame.Line());
   try {
-    Execute(frame, record);
+    if (record.op == LineOp::kAssign) {
+      Assign(frame, record);  // the most frequent statement, without the dispatch
+    } else {
+      Execute(frame, record);
+    }
   } catch (const std::exception& error) {
     Report(frame, values::Utf8ToUtf16(error.what()), false);
   }
