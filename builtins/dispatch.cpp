@@ -81,49 +81,68 @@ std::int64_t TruncateToInteger(double real) {
   return static_cast<std::int64_t>(real);
 }
 
+// A whole real below 10^15 other than 0 has the plain digits as its text form, which read
+// back as the same number: its text need not be read again.
+bool ReadsBackExactly(const ScriptValue& value) {
+  if (value.Kind() != values::ValueKind::kReal)
+    return false;
+  const double real = value.RealPayload();
+  constexpr double kPlainDigits = 1e15;
+  return real != 0 && real > -kPlainDigits && real < kPlainDigits && std::trunc(real) == real;
+}
+
 // Fills the arguments by the protocol; false when the call must not go on (an error has
 // been reported or the run is stopping).
-bool ReadArguments(const BuiltinSpec& spec, std::u16string_view argumentText,
+bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view> arguments,
                    BuiltinContext& context, BuiltinArguments& args) {
   const bool keepTextEmpty = spec.name == u"VARTYPE";
-  std::u16string_view rest = argumentText;
-  for (int position = 1; position <= kMaxArguments && MoreArguments(rest); ++position) {
+  const std::size_t count = std::min(arguments.size(), static_cast<std::size_t>(kMaxArguments));
+  args.text.resize(count + 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int position = static_cast<int>(k) + 1;
     ++args.count;
-    const std::u16string_view argument = NextArgument(rest);
+    const std::u16string_view argument = arguments[k];
     std::u16string& text = args.text[static_cast<std::size_t>(position)];
     // A number whose text form reads as no number (1E20 lacks the exponent's sign).
     std::optional<double> number;
+    bool textRead = false;  // number is what the text reads as
     if (spec.textOnly.Contains(position)) {
       text = argument;
     } else {
-      std::u16string expression(argument);
-      if (IsKeyLetterArgument(spec, position, argument))
-        expression.insert(0, u"VK_");
-      std::optional<ScriptValue> value = context.Evaluate(expression);
+      std::optional<ScriptValue> value = IsKeyLetterArgument(spec, position, argument)
+                                             ? context.Evaluate(Join(u"VK_", argument))
+                                             : context.Evaluate(argument);
       if (!value)
         return false;
-      if (!keepTextEmpty)
-        text = ArgumentText(*value);
+      const auto at = static_cast<std::size_t>(position);
+      if (!keepTextEmpty) {
+        if (position <= 2 && value->IsString())
+          args.textInValue[at] = true;  // the value is its own text form
+        else
+          text = ArgumentText(*value);
+      }
       if (value->IsNumber())
         number = values::ToReal(*value);
+      textRead = !keepTextEmpty && ReadsBackExactly(*value);
       if (position <= 2)
-        args.value[static_cast<std::size_t>(position)] = std::move(*value);
+        args.value[at] = std::move(*value);
     }
-    if (values::IsNumericText(text, false, true))
-      number = values::TextToNumber(values::TrimBlanks(text));
+    const std::u16string_view shown = args.Text(position);
+    if (!textRead && values::IsNumericText(shown, false, true))
+      number = values::TextToNumber(values::TrimBlanks(shown));
     if (number) {
       const double real = *number;
       args.real[static_cast<std::size_t>(position)] = real;
       args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
     } else if (!spec.nonNumeric.Contains(position) &&
-               !(text.empty() && spec.emptyText.Contains(position))) {
-      context.ReportError(DefinitionIsWrong(text));
+               !(shown.empty() && spec.emptyText.Contains(position))) {
+      context.ReportError(DefinitionIsWrong(shown));
       return false;
     }
     if (context.Stopping())
       return false;
   }
-  if (MoreArguments(rest)) {
+  if (arguments.size() > count) {
     context.ReportError(TooManyArguments());
     return false;
   }
@@ -131,13 +150,15 @@ bool ReadArguments(const BuiltinSpec& spec, std::u16string_view argumentText,
 }
 
 // The math group: up to three arguments, each evaluated and converted to a real.
-bool ReadMathArguments(std::u16string_view argumentText, BuiltinContext& context,
+bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinContext& context,
                        BuiltinArguments& args) {
-  constexpr int kMathArguments = 3;
-  std::u16string_view rest = argumentText;
-  for (int position = 1; position <= kMathArguments && MoreArguments(rest); ++position) {
+  constexpr std::size_t kMathArguments = 3;
+  const std::size_t count = std::min(arguments.size(), kMathArguments);
+  args.text.resize(count + 1);
+  for (std::size_t k = 0; k < count; ++k) {
+    const int position = static_cast<int>(k) + 1;
     ++args.count;
-    const std::u16string_view argument = NextArgument(rest);
+    const std::u16string_view argument = arguments[k];
     std::optional<ScriptValue> value = context.Evaluate(argument);
     if (!value)
       return false;
@@ -185,7 +206,21 @@ const BuiltinRoutine* BuiltinRegistry::RoutineOf(int number) const {
   return routine ? &routine : nullptr;
 }
 
+std::vector<std::u16string_view> SplitArguments(std::u16string_view argumentText) {
+  std::vector<std::u16string_view> arguments;
+  std::u16string_view rest = argumentText;
+  while (MoreArguments(rest))
+    arguments.push_back(NextArgument(rest));
+  return arguments;
+}
+
 ScriptValue BuiltinDispatcher::Call(int number, std::u16string_view argumentText,
+                                    BuiltinContext& context) {
+  const std::vector<std::u16string_view> arguments = SplitArguments(argumentText);
+  return Call(number, arguments, context);
+}
+
+ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> arguments,
                                     BuiltinContext& context) {
   if (context.Stopping())
     return ScriptValue::Byte(0);
@@ -202,11 +237,11 @@ ScriptValue BuiltinDispatcher::Call(int number, std::u16string_view argumentText
   try {
     bool ready;
     if (math) {
-      ready = ReadMathArguments(argumentText, context, args);
+      ready = ReadMathArguments(arguments, context, args);
     } else {
       call.idleMilliseconds =
           IdleMilliseconds(context.Clock().TickMilliseconds(), lastFinishTick_.load());
-      ready = ReadArguments(spec, argumentText, context, args);
+      ready = ReadArguments(spec, arguments, context, args);
     }
     if (ready) {
       routineRan = true;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "builtins/builtin_context.h"
 #include "builtins/builtin_table.h"
@@ -22,13 +24,21 @@ namespace vesk::builtins {
 // the empty text, and only positions 1 and 2 keep their full values.
 struct BuiltinArguments {
   int count = 0;
-  std::array<std::u16string, kMaxArguments + 1> text;
+  // Texts of positions 0 to count at most (the dispatcher sizes it; shorter reads as empty).
+  std::vector<std::u16string> text;
   std::array<double, kMaxArguments + 1> real{};
   std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
   std::array<values::ScriptValue, 3> value;
+  // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
+  // argument is not copied once more).
+  std::array<bool, 3> textInValue{};
 
   std::u16string_view Text(int position) const {
-    return InRange(position) ? std::u16string_view(text[Index(position)]) : std::u16string_view();
+    if ((position == 1 || position == 2) && textInValue[Index(position)])
+      return value[Index(position)].Text();
+    return InRange(position) && Index(position) < text.size()
+               ? std::u16string_view(text[Index(position)])
+               : std::u16string_view();
   }
   double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
   std::int64_t Integer(int position) const {
@@ -96,6 +106,10 @@ class BuiltinDispatcher {
   // parentheses. Errors are reported through the context; the result is then the byte 0,
   // or what the routine had set before it failed.
   values::ScriptValue Call(int number, std::u16string_view argumentText, BuiltinContext& context);
+  // The same with the argument text cut already by SplitArguments (a caller that makes the
+  // same call often cuts it once).
+  values::ScriptValue Call(int number, std::span<const std::u16string_view> arguments,
+                           BuiltinContext& context);
 
  private:
   void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,
@@ -104,6 +118,10 @@ class BuiltinDispatcher {
   const BuiltinRegistry& registry_;
   std::atomic<std::uint64_t> lastFinishTick_{0};
 };
+
+// The arguments of a call text: cut at "," outside quotes, brackets and parentheses, each
+// trimmed, until nothing but blanks is left.
+std::vector<std::u16string_view> SplitArguments(std::u16string_view argumentText);
 
 // The check pass for a call of built-in `number` with the text between its parentheses.
 void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builtins/builtin_table.h"
+#include "builtins/dispatch.h"
 #include "engine/builtin_context.h"
 #include "engine/interpreter.h"
 #include "frontend/language.h"
@@ -99,6 +100,7 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
       FunctionInfo::Parameter parameter;
       if (text.starts_with(u"VAR ")) {
         parameter.byReference = true;
+        info->anyByReference = true;
         text = TrimBlanks(text.substr(4));
       }
       const std::size_t equals = text.find(u'=');
@@ -125,6 +127,13 @@ const FunctionInfo& Interpreter::Function(int headerLine) {
       info->fixedLayout = false;
     }
     names.push_back(key);
+  }
+  if (info->fixedLayout) {
+    info->layoutStamp = values::VariableScope::NewLayoutStamp();
+    const std::size_t dot = info->name.find(u'.');
+    if (dot != std::u16string::npos && store_.IsModuleName(info->name.substr(0, dot))) {
+      info->layoutModule = values::ToUpperText(info->name.substr(0, dot));
+    }
   }
   slot = std::move(info);
   return *slot;
@@ -246,6 +255,9 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
       owner->fastArguments.push_back(FastExpression::Build(*argument.tree));
     }
   }
+  if (owner->kind == ResolvedCall::Kind::kBuiltin) {
+    owner->builtinArguments = builtins::SplitArguments(ArgumentTextOf(site.Text()));
+  }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
   if (!cacheable) {
@@ -286,8 +298,7 @@ void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16s
 values::ScriptValue Interpreter::CallBuiltin(const ResolvedCall& target,
                                              const values::CallSite& site, Frame& caller) {
   CallContext context(*this, caller, &site, &target);
-  const int number = target.builtin;
-  return dispatcher_.Call(number, ArgumentTextOf(site.Text()), context);
+  return dispatcher_.Call(target.builtin, target.builtinArguments, context);
 }
 
 values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame& caller,
@@ -457,7 +468,7 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
   if (resultSlot) {
     result = std::move(vars.variables.At(*resultSlot).MutableAt(0));
   }
-  if (!flags.paramStr && !AbortFlag()) {
+  if (function.anyByReference && !flags.paramStr && !AbortFlag()) {
     WriteBack(function, frame, caller, argBase, argCount);
   }
   // An error the callee left to an EXCEPT of a caller is raised again here.
@@ -489,6 +500,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
           (reused ? function.entryCount : (function.kind == FunctionKind::Function ? 1U : 0U));
   const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
   values::EvalFrame& vars = *callee.vars;
+  std::vector<Argument>& args = Thread().args;
   const auto fail = [&] {
     Report(caller,
            u"SyntaxError:" + script_.programLines.at(static_cast<std::size_t>(function.headerLine)),
@@ -497,7 +509,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
   };
   for (std::size_t l = 0; l < function.parameters.size(); ++l) {
     const FunctionInfo::Parameter& parameter = function.parameters[l];
-    const std::u16string_view text = l < argCount ? Thread().args[argBase + l].text : u"";
+    const std::u16string_view text = l < argCount ? args[argBase + l].text : u"";
     if (parameter.byReference && l < argCount) {
       const std::u16string_view name = TrimBlanks(text);
       if (store_.FindConstant(name) != nullptr || store_.FindTextConstant(name) != nullptr) {
@@ -516,7 +528,7 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
     }
     values::ScriptValue value;
     if (l < argCount) {
-      value = std::move(Thread().args[argBase + l].value);
+      value = std::move(args[argBase + l].value);
     } else if (parameter.defaultValue != nullptr) {
       // Earlier parameters are declared already and may be used.
       values::EvalResult evaluated = evaluator_.Evaluate(*parameter.defaultValue, vars);
@@ -534,6 +546,13 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
     } else {
       store_.DeclareVariable(vars, parameter.name, {}).MutableAt(0) = std::move(value);
     }
+  }
+  // A fresh frame that took the entry variables in order holds the function's layout: the
+  // lines of the function find their names in it where they found them in the frames of the
+  // other calls (a reused frame kept the stamp).
+  if (inOrder && !reused && function.layoutStamp != 0 && &vars != &store_.GlobalFrame() &&
+      vars.moduleName == function.layoutModule) {
+    vars.variables.AdoptLayoutStamp(function.layoutStamp);
   }
   return true;
 }

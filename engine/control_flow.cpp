@@ -11,6 +11,8 @@
 namespace vesk::engine {
 namespace {
 
+using namespace std::string_view_literals;
+
 std::u16string ExceptionText(const std::exception& error) {
   return values::Utf8ToUtf16(error.what());
 }
@@ -73,7 +75,7 @@ void Interpreter::RunLinesBefore(Frame& frame, int end) {
 void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
   try {
     const int line = frame.Line();
-    const std::optional<bool> truth = Truth(frame, record, u"IF:");
+    const std::optional<bool> truth = Truth(frame, record, u"IF:"sv);
     if (!truth) {
       return;
     }
@@ -93,7 +95,7 @@ void Interpreter::IfBlock(Frame& frame, const LineRecord& record) {
   const int otherwise = record.fields[1] > 0 ? start + record.fields[1] : -1;
   const int end = start + record.fields[2];
   try {
-    const std::optional<bool> truth = Truth(frame, record, u"IFB-ENDIF:");
+    const std::optional<bool> truth = Truth(frame, record, u"IFB-ENDIF:"sv);
     if (!truth) {
       frame.Line() = end;
       return;
@@ -318,7 +320,7 @@ void Interpreter::While(Frame& frame, const LineRecord& record) {
   try {
     for (;;) {
       if (frame.Line() == start) {
-        const std::optional<bool> truth = Truth(frame, record, u"WHILE-WEND:");
+        const std::optional<bool> truth = Truth(frame, record, u"WHILE-WEND:"sv);
         if (!truth || !*truth) {
           break;
         }
@@ -360,7 +362,7 @@ void Interpreter::Repeat(Frame& frame, const LineRecord& record) {
     frame.Line() = start + 1;
     for (;;) {
       if (frame.Line() == until) {
-        const std::optional<bool> truth = Truth(frame, record, u"REPEAT-UNTIL:");
+        const std::optional<bool> truth = Truth(frame, record, u"REPEAT-UNTIL:"sv);
         if (!truth || *truth) {
           break;
         }

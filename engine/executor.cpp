@@ -66,7 +66,11 @@ void Interpreter::StepLine(Frame& frame) {
   }
   LineRecord& record = RecordAt(frame, frame.Line());
   try {
-    Execute(frame, record);
+    if (record.op == LineOp::kAssign) {
+      Assign(frame, record);  // the most frequent statement, without the dispatch
+    } else {
+      Execute(frame, record);
+    }
   } catch (const std::exception& error) {
     Report(frame, values::Utf8ToUtf16(error.what()), false);
   }
@@ -240,10 +244,12 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
     ++record.append.misses;
   }
   if (record.fast && !Stopping()) {
-    if (std::optional<values::ScriptValue> value = record.fast->Evaluate(store_, *frame.vars)) {
+    double number = 0;
+    bool byte = false;
+    if (record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
       if (!record.fastTarget ||
-          !FastExpression::Store(*record.fastTarget, store_, *frame.vars, *value)) {
-        StoreInto(frame, *record.target, std::move(*value));
+          !FastExpression::StoreNumber(*record.fastTarget, store_, *frame.vars, number, byte)) {
+        StoreInto(frame, *record.target, FastExpression::NumberValue(number, byte));
       }
       return;
     }

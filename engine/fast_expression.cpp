@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace vesk::engine {
 namespace {
@@ -33,11 +34,8 @@ std::optional<std::int64_t> Truncated(double real) {
   return static_cast<std::int64_t>(t);
 }
 
-// The operands of MOD: rounded half to even to 64 bits.
-std::optional<std::int64_t> Rounded(double real) {
-  if (IsWhole(real)) {
-    return static_cast<std::int64_t>(real);
-  }
+// The operands of MOD that are no whole numbers: rounded half to even to 64 bits.
+[[gnu::noinline]] std::optional<std::int64_t> RoundedFraction(double real) {
   if (!std::isfinite(real)) {
     return std::nullopt;
   }
@@ -49,6 +47,14 @@ std::optional<std::int64_t> Rounded(double real) {
     return std::nullopt;
   }
   return static_cast<std::int64_t>(r);
+}
+
+// The operands of MOD: whole numbers as they are, others rounded half to even.
+inline std::optional<std::int64_t> Rounded(double real) {
+  if (IsWhole(real)) {
+    return static_cast<std::int64_t>(real);
+  }
+  return RoundedFraction(real);
 }
 
 bool Plain(const values::NameNode& name) {
@@ -78,14 +84,14 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
   if (variable == nullptr) {
     return nullptr;
   }
-  values::VariableScope* scope = &vars.variables;
+  bool global = false;
   std::optional<std::uint32_t> slot = SlotIn(vars.variables, variable);
   if (!slot) {
-    scope = &globals;
+    global = true;
     slot = SlotIn(globals, variable);
   }
   if (slot) {
-    cache = SlotCache{&vars, vars.variables.Stamp(), globals.Stamp(), scope, *slot};
+    cache = SlotCache{vars.variables.Stamp(), globals.Stamp(), *slot, global};
   }
   return variable;
 }
@@ -99,6 +105,11 @@ std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTr
   if (!fast->Append(tree, tree.root, 1)) {
     return nullptr;
   }
+  const std::vector<Step>& steps = fast->steps_;
+  fast->pair_ = steps.size() == 3 && steps[0].kind == Step::Kind::kName &&
+                (steps[1].kind == Step::Kind::kName || steps[1].kind == Step::Kind::kNumber) &&
+                steps[2].kind == Step::Kind::kBinary && steps[2].op != BinaryOperator::kOr &&
+                steps[2].op != BinaryOperator::kXor && steps[2].op != BinaryOperator::kAnd;
   return fast;
 }
 
@@ -163,17 +174,23 @@ std::optional<values::ScriptValue> FastExpression::Evaluate(values::VariableStor
                                                             values::EvalFrame& vars) const {
   double value = 0;
   bool byte = false;
-  if (!Run(store, vars, value, byte)) {
+  if (!EvaluateNumber(store, vars, value, byte)) {
     return std::nullopt;
   }
+  return NumberValue(value, byte);
+}
+
+bool FastExpression::EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars,
+                                    double& value, bool& byte) const {
+  if (!Run(store, vars, value, byte)) {
+    return false;
+  }
   vars.byteTextResult = false;
-  if (byte) {
-    return values::ScriptValue::Byte(value != 0 ? 1 : 0);
+  if (!byte && !IsWhole(value)) {  // a whole number has nothing to round
+    value = values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
+                .RealPayload();
   }
-  if (IsWhole(value)) {
-    return values::ScriptValue::Real(value);  // nothing to round
-  }
-  return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values);
+  return true;
 }
 
 std::optional<bool> FastExpression::Truth(values::VariableStore& store,
@@ -200,11 +217,24 @@ bool FastExpression::IsConstant() const {
 
 std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
                                                   values::EvalFrame& vars) const {
-  std::optional<values::ScriptValue> value = Evaluate(store, vars);
-  if (!value) {
+  double value = 0;
+  bool byte = false;
+  if (!EvaluateNumber(store, vars, value, byte)) {
     return std::nullopt;
   }
-  return values::IndexToInteger(*value);
+  // What IndexToInteger makes of the byte or the real.
+  if (byte) {
+    return value != 0 ? 1 : 0;
+  }
+  if (!std::isfinite(value)) {
+    return std::nullopt;
+  }
+  const double whole = std::trunc(value);
+  if (whole < std::numeric_limits<std::int32_t>::min() ||
+      whole > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(whole);
 }
 
 // Only the element of a declared array addressed with all its indexes; the other forms (a
@@ -227,8 +257,81 @@ std::optional<std::size_t> FastExpression::ElementOffset(
   return offset;
 }
 
+bool FastExpression::ReadName(const Step& step, values::VariableStore& store,
+                              values::EvalFrame& vars, double& value) {
+  const values::Variable* variable = FindSlot(store, vars, step.name->ref, step.cache);
+  if (variable == nullptr || variable->IsArray()) {
+    return false;
+  }
+  const double* real = variable->At(0).IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  return true;
+}
+
+bool FastExpression::RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
+                             bool& byte) const {
+  double x = 0;
+  double y = steps_[1].number;
+  if (!ReadName(steps_[0], store, vars, x) ||
+      (steps_[1].kind == Step::Kind::kName && !ReadName(steps_[1], store, vars, y))) {
+    return false;
+  }
+  byte = false;
+  switch (steps_[2].op) {
+    case BinaryOperator::kAdd:
+      value = x + y;
+      return true;
+    case BinaryOperator::kSubtract:
+      value = x - y;
+      return true;
+    case BinaryOperator::kMultiply:
+      value = x * y;
+      return true;
+    case BinaryOperator::kDivide:
+      value = y == 0 ? 0.0 : x / y;
+      return true;
+    case BinaryOperator::kMod: {
+      const std::optional<std::int64_t> p = Rounded(x);
+      const std::optional<std::int64_t> q = Rounded(y);
+      if (!p || !q || *q == 0) {
+        return false;
+      }
+      value = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      return true;
+    }
+    case BinaryOperator::kEqual:
+      value = x == y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kNotEqual:
+      value = !(x == y) ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kLess:
+      value = x < y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kGreater:
+      value = x > y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kLessEqual:
+      value = x < y || x == y ? 1.0 : 0.0;
+      break;
+    case BinaryOperator::kGreaterEqual:
+      value = x > y || x == y ? 1.0 : 0.0;
+      break;
+    default:
+      return false;  // AND, OR and XOR never get here
+  }
+  byte = true;
+  return true;
+}
+
 bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
                          bool& byte) const {
+  if (pair_) {
+    return RunPair(store, vars, value, byte);
+  }
   double stack[kMaxDepth];
   bool bytes[kMaxDepth];
   int top = -1;
@@ -259,12 +362,12 @@ bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, 
           }
           offset = *element;
         }
-        const values::ScriptValue& held = variable->At(offset);
-        if (held.Kind() != values::ValueKind::kReal) {
+        const double* real = variable->At(offset).IfReal();
+        if (real == nullptr) {
           return false;
         }
         ++top;
-        stack[top] = held.RealPayload();
+        stack[top] = *real;
         bytes[top] = false;
         continue;
       }
@@ -373,27 +476,46 @@ std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values
   return target;
 }
 
+values::ScriptValue* FastExpression::Slot(const Target& target, values::VariableStore& store,
+                                          values::EvalFrame& vars) {
+  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
+  if (variable == nullptr) {
+    return nullptr;
+  }
+  if (target.indexes.empty()) {
+    return variable->Size() == 0 ? nullptr : &variable->MutableAt(0);
+  }
+  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
+  return offset ? &variable->MutableAt(*offset) : nullptr;
+}
+
 bool FastExpression::Store(const Target& target, values::VariableStore& store,
                            values::EvalFrame& vars, values::ScriptValue& value) {
   if (vars.exitFlag) {
     return true;  // an abandoned frame writes nothing
   }
-  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
-  if (variable == nullptr) {
+  values::ScriptValue* slot = Slot(target, store, vars);
+  if (slot == nullptr) {
     return false;
   }
-  if (target.indexes.empty()) {
-    if (variable->Size() == 0) {
-      return false;
-    }
-    variable->MutableAt(0) = std::move(value);
+  *slot = std::move(value);
+  return true;
+}
+
+bool FastExpression::StoreNumber(const Target& target, values::VariableStore& store,
+                                 values::EvalFrame& vars, double value, bool byte) {
+  if (vars.exitFlag) {
     return true;
   }
-  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
-  if (!offset) {
+  values::ScriptValue* slot = Slot(target, store, vars);
+  if (slot == nullptr) {
     return false;
   }
-  variable->MutableAt(*offset) = std::move(value);
+  if (byte) {
+    *slot = NumberValue(value, true);
+  } else {
+    slot->SetReal(value);
+  }
   return true;
 }
 

@@ -20,17 +20,16 @@
 
 namespace vesk::engine {
 
-// Where a name was last found: valid while neither the frame's nor the global variables
-// changed their set of names (the stamps of VariableScope), which is when the variable
-// layer would find it in the same place again.
-// Shared by every frame and thread that runs the line, and only used under the engine lock;
-// the frame and stamp checks make a slot filled by another thread simply miss.
+// Where a name was last found: valid in any frame whose variables carry the same stamp while
+// the globals carry theirs (the stamps of VariableScope), which is when the variable layer
+// would find it in the same place again. Frames of one function share a stamp as long as
+// they hold just its entry variables, so the calls of a recursion all find their names here.
+// Shared by every frame and thread that runs the line; read and filled under the engine lock.
 struct SlotCache {
-  const values::EvalFrame* vars = nullptr;
-  std::uint64_t localStamp = 0;
+  std::uint64_t localStamp = 0;  // 0: nothing remembered (stamps start at 1)
   std::uint64_t globalStamp = 0;
-  values::VariableScope* scope = nullptr;
   std::uint32_t slot = 0;
+  bool global = false;
 };
 
 // The variable a plain name stands for in the frame, as VariableStore::FindVariable finds
@@ -39,9 +38,9 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
                                const values::NameRef& name, SlotCache& cache);
 inline values::Variable* FindSlot(values::VariableStore& store, values::EvalFrame& vars,
                                   const values::NameRef& name, SlotCache& cache) {
-  if (cache.vars == &vars && cache.localStamp == vars.variables.Stamp() &&
-      cache.globalStamp == store.GlobalFrame().variables.Stamp()) {
-    return &cache.scope->At(cache.slot);
+  values::VariableScope& globals = store.GlobalFrame().variables;
+  if (cache.localStamp == vars.variables.Stamp() && cache.globalStamp == globals.Stamp()) {
+    return &(cache.global ? globals : vars.variables).At(cache.slot);
   }
   return FindSlotSlow(store, vars, name, cache);
 }
@@ -57,6 +56,14 @@ class FastExpression {
   // the byte 0, which only the evaluator does).
   std::optional<values::ScriptValue> Evaluate(values::VariableStore& store,
                                               values::EvalFrame& vars) const;
+
+  // The same as Evaluate without building the value: a finished real, or the byte 0 or 1
+  // when byte is set. False to give up.
+  bool EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars, double& value,
+                      bool& byte) const;
+  static values::ScriptValue NumberValue(double value, bool byte) {
+    return byte ? values::ScriptValue::Byte(value != 0 ? 1 : 0) : values::ScriptValue::Real(value);
+  }
 
   // The expression as the condition of IF, WHILE or UNTIL: its finished value compared with
   // 0, or nullopt.
@@ -77,6 +84,9 @@ class FastExpression {
   // do it.
   static bool Store(const Target& target, values::VariableStore& store, values::EvalFrame& vars,
                     values::ScriptValue& value);
+  // Store for a value from EvaluateNumber.
+  static bool StoreNumber(const Target& target, values::VariableStore& store,
+                          values::EvalFrame& vars, double value, bool byte);
 
  private:
   // The expression as a sequence of steps on a small stack of numbers, operands before
@@ -93,16 +103,27 @@ class FastExpression {
   static constexpr int kMaxDepth = 16;
 
   bool Append(const values::ExpressionTree& tree, std::int32_t index, int depth);
+  // The most common form, a variable and an operator with a number or another variable
+  // (n - 1, i MOD 3, x < y), run without the step loop; the same results as Run.
+  bool RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
+               bool& byte) const;
+  // A plain variable holding a real, as a name step reads it.
+  static bool ReadName(const Step& step, values::VariableStore& store, values::EvalFrame& vars,
+                       double& value);
   // The unfinished value; false to give up.
   bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const;
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
+  // The element an assignment to the target writes, or nullptr for the general way.
+  static values::ScriptValue* Slot(const Target& target, values::VariableStore& store,
+                                   values::EvalFrame& vars);
   static std::optional<std::size_t> ElementOffset(
       const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
       values::VariableStore& store, values::EvalFrame& vars);
 
   std::vector<Step> steps_;
   int depth_ = 0;
+  bool pair_ = false;  // RunPair applies
 };
 
 }  // namespace vesk::engine

@@ -32,6 +32,11 @@ struct FunctionInfo {
   // name twice. Such a frame can be reused as it is for the next call.
   bool fixedLayout = false;
   std::size_t entryCount = 0;
+  bool anyByReference = false;  // a VAR parameter: the call writes back
+  // With a fixed layout: the stamp that every frame holding just the entry variables shares,
+  // for frames of the function's own module (upper case; empty outside modules).
+  std::uint64_t layoutStamp = 0;
+  std::u16string layoutModule;
 };
 
 // The resolution of one call site for callers in one module. A site keeps a short chain of
@@ -45,6 +50,8 @@ struct ResolvedCall : values::CallTarget {
   std::u16string calleeModule;
   int builtin = -1;
   std::u16string dllName;
+  // A built-in's argument texts, cut as the dispatcher cuts them (views into the site's text).
+  std::vector<std::u16string_view> builtinArguments;
   // The numeric forms of the site's arguments (null where an argument has none).
   std::vector<std::unique_ptr<FastExpression>> fastArguments;
   const ResolvedCall* next = nullptr;

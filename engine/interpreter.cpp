@@ -349,7 +349,9 @@ values::EvalFrame& Interpreter::AcquireFrame(int depth, const FunctionInfo& func
   }
   values::EvalFrame& vars = *pooled.vars;
   reused = pooled.layout == &function && vars.moduleName == module;
-  if (!reused && vars.variables.Size() > 0) {
+  if (!reused) {
+    // Even an empty scope gets a new stamp: names remembered under the old one were looked
+    // up for another function, maybe in another module, where they can mean something else.
     vars.variables.Clear();
   }
   pooled.layout = nullptr;

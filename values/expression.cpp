@@ -1,8 +1,12 @@
 #include "values/expression.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "values/text_routines.h"
@@ -223,6 +227,31 @@ std::optional<ScriptValue> LogicalNot(const ScriptValue& value) {
   return ScriptValue::Byte(*real == 0 ? 1 : 0);
 }
 
+// The evaluated indexes of a name: only as many values are built as the name has indexes.
+class IndexValues {
+ public:
+  explicit IndexValues(std::size_t count) : count_(count) {
+    for (std::size_t i = 0; i < count_; ++i)
+      new (&storage_[i * sizeof(ScriptValue)]) ScriptValue();
+  }
+  ~IndexValues() {
+    for (std::size_t i = 0; i < count_; ++i)
+      (*this)[i].~ScriptValue();
+  }
+  IndexValues(const IndexValues&) = delete;
+  IndexValues& operator=(const IndexValues&) = delete;
+
+  ScriptValue& operator[](std::size_t i) { return Data()[i]; }
+  std::span<const ScriptValue> Span() { return {Data(), count_}; }
+
+ private:
+  ScriptValue* Data() { return std::launder(reinterpret_cast<ScriptValue*>(storage_)); }
+
+  std::size_t count_;
+  alignas(ScriptValue)
+      std::byte storage_[static_cast<std::size_t>(kMaxIndexCount) * sizeof(ScriptValue)];
+};
+
 struct EvalState {
   EvalFrame& frame;
   EvalMode mode;
@@ -414,8 +443,9 @@ class Walker {
     }
     if (name.emptyGroups > 0 || !name.wellFormed)
       return state_.mode == EvalMode::kCheck ? BadSuffix(out) : Fail(out);
-    std::array<ScriptValue, kMaxIndexCount> indexes;
-    const std::size_t count = name.indexes.size();
+    const std::size_t count =
+        std::min(name.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+    IndexValues indexes(count);
     for (std::size_t i = 0; i < count; ++i) {
       EvalResult index = evaluator_.Evaluate(*name.indexes[i], state_.frame, state_.mode);
       if (index.error)
@@ -429,7 +459,7 @@ class Walker {
         FailReported(out);
       return;
     }
-    if (!store.Read(state_.frame, name.ref, std::span(indexes.data(), count), out))
+    if (!store.Read(state_.frame, name.ref, indexes.Span(), out))
       FailReported(out);
   }
 
@@ -538,7 +568,7 @@ EvalResult Evaluator::Evaluate(std::u16string_view text, EvalFrame& frame, EvalM
 EvalResult Evaluator::Evaluate(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
   EvalResult result = EvaluateOperand(tree, frame, mode);
   if (!result.error)
-    result.value = FinishExpressionValue(std::move(result.value), store_.Rules().values);
+    FinishExpressionValueInPlace(result.value, store_.Rules().values);
   return result;
 }
 
@@ -546,8 +576,7 @@ EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& fra
   return EvaluateOperand(tree, frame, EvalMode::kRun);
 }
 
-EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame,
-                                      EvalMode mode) {
+EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
   if (tree.IsEmpty())
     return {};
   frame.byteTextResult = false;
@@ -603,15 +632,16 @@ bool Evaluator::Assign(const NameNode& target, ScriptValue value, EvalFrame& fra
     store_.Report(frame, FailureMessage(EvalMode::kRun));
     return false;
   }
-  std::array<ScriptValue, kMaxIndexCount> indexes;
-  const std::size_t count = target.indexes.size();
+  const std::size_t count =
+      std::min(target.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+  IndexValues indexes(count);
   for (std::size_t i = 0; i < count; ++i) {
     EvalResult index = Evaluate(*target.indexes[i], frame);
     if (index.error)
       return false;
     indexes[i] = std::move(index.value);
   }
-  return store_.Write(frame, target.ref, std::span(indexes.data(), count), std::move(value), flags);
+  return store_.Write(frame, target.ref, indexes.Span(), std::move(value), flags);
 }
 
 bool Evaluator::CheckAssignTarget(std::u16string_view target, EvalFrame& frame) {

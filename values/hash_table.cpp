@@ -36,17 +36,20 @@ std::size_t TSZHash::BucketCountFor(int requestedSize) {
   }
 }
 
-std::string TSZHash::StoredKey(std::u16string_view key) const {
-  if (KeepsCase())
-    return Utf16ToUtf8(key);
-  return Utf16ToUtf8(ToUpperText(key));
-}
-
-std::size_t TSZHash::BucketOf(std::string_view storedKey) const {
-  std::uint32_t h = 0;
-  for (const char c : storedKey)
-    h = (h << 5) ^ (h >> 27) ^ static_cast<unsigned char>(c);
-  return h % bucketCount_;
+std::u16string TSZHash::StoredKey(std::u16string_view key) const {
+  std::u16string stored(key);
+  if (!KeepsCase())
+    ToUpperInPlace(stored);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const char16_t c = stored[i];
+    if (c < 0xD800 || c > 0xDFFF)
+      continue;
+    if (c <= 0xDBFF && i + 1 < stored.size() && stored[i + 1] >= 0xDC00 && stored[i + 1] <= 0xDFFF)
+      ++i;  // a pair
+    else
+      stored[i] = 0xFFFD;
+  }
+  return stored;
 }
 
 int TSZHash::CompareKeys(std::u16string_view a, std::u16string_view b) const {
@@ -73,17 +76,10 @@ bool TSZHash::SameKey(std::u16string_view a, std::u16string_view b) const {
 }
 
 bool TSZHash::Set(std::u16string_view key, ScriptValue value) {
-  if (buckets_.empty())
-    buckets_.resize(bucketCount_);
-  std::string stored = StoredKey(key);
-  TSZSubList& bucket = buckets_[BucketOf(stored)];
-  for (TSZHashData& entry : bucket) {
-    if (entry.key == stored) {
-      entry.value = std::move(value);
-      return false;
-    }
-  }
-  bucket.push_back({std::move(stored), std::move(value)});
+  const auto [entry, added] = entries_.try_emplace(StoredKey(key));
+  entry->second = std::move(value);
+  if (!added)
+    return false;
   if (Sorted()) {
     const auto at = std::upper_bound(
         keys_.begin(), keys_.end(), key,
@@ -96,26 +92,15 @@ bool TSZHash::Set(std::u16string_view key, ScriptValue value) {
 }
 
 const ScriptValue* TSZHash::Find(std::u16string_view key) const {
-  if (buckets_.empty())
+  if (entries_.empty())
     return nullptr;
-  const std::string stored = StoredKey(key);
-  for (const TSZHashData& entry : buckets_[BucketOf(stored)]) {
-    if (entry.key == stored)
-      return &entry.value;
-  }
-  return nullptr;
+  const auto entry = entries_.find(StoredKey(key));
+  return entry == entries_.end() ? nullptr : &entry->second;
 }
 
 bool TSZHash::Remove(std::u16string_view key) {
-  if (buckets_.empty())
+  if (entries_.erase(StoredKey(key)) == 0)
     return false;
-  const std::string stored = StoredKey(key);
-  TSZSubList& bucket = buckets_[BucketOf(stored)];
-  const auto entry = std::find_if(bucket.begin(), bucket.end(),
-                                  [&](const TSZHashData& e) { return e.key == stored; });
-  if (entry == bucket.end())
-    return false;
-  bucket.erase(entry);
   const auto listed = std::find_if(keys_.begin(), keys_.end(),
                                    [&](const std::u16string& k) { return SameKey(k, key); });
   if (listed != keys_.end())
@@ -124,8 +109,7 @@ bool TSZHash::Remove(std::u16string_view key) {
 }
 
 void TSZHash::RemoveAll() {
-  for (TSZSubList& bucket : buckets_)
-    bucket.clear();
+  entries_.clear();
   keys_.clear();
 }
 

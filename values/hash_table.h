@@ -31,21 +31,14 @@ struct TextHash {
   }
 };
 
-// One entry: the stored key (upper-cased unless the table keeps case, then UTF-8) and its value.
-struct TSZHashData {
-  std::string key;
-  ScriptValue value;
-};
-
-using TSZSubList = std::vector<TSZHashData>;
-
 class TSZHash {
  public:
   // Options other than kHashCaseCare and kHashSort are ignored; the caller rejects them.
   explicit TSZHash(int options = 0, int requestedSize = kScriptHashSize);
 
   // The requested size when it is prime; otherwise the first prime among 6q+1, 6q-1, 6q+7,
-  // 6q+5, ... with q = (size + 1) / 6.
+  // 6q+5, ... with q = (size + 1) / 6. Kept as the table's nominal size; the entries live in a
+  // map that grows with them, so lookups stay constant-time however many keys there are.
   static std::size_t BucketCountFor(int requestedSize);
 
   int Options() const { return options_; }
@@ -66,8 +59,10 @@ class TSZHash {
   const ScriptValue* ValueAt(std::size_t position) const { return Find(keys_[position]); }
 
  private:
-  std::string StoredKey(std::u16string_view key) const;
-  std::size_t BucketOf(std::string_view storedKey) const;
+  // Keys are folded to upper case unless the table keeps case. Two keys are the same entry
+  // when their folded forms have the same UTF-8 bytes; a lone surrogate encodes as U+FFFD,
+  // so it is folded to U+FFFD here, which keeps the comparison in UTF-16.
+  std::u16string StoredKey(std::u16string_view key) const;
   // Key-list order: case-insensitive, and when the table keeps case, lower case before
   // upper case among keys that differ only in case.
   int CompareKeys(std::u16string_view a, std::u16string_view b) const;
@@ -75,7 +70,7 @@ class TSZHash {
 
   int options_;
   std::size_t bucketCount_;
-  std::vector<TSZSubList> buckets_;  // allocated by the first Set
+  std::unordered_map<std::u16string, ScriptValue, TextHash, std::equal_to<>> entries_;
   std::vector<std::u16string> keys_;
 };
 

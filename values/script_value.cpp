@@ -17,7 +17,7 @@ namespace vesk::values {
 // ScriptValue and ScriptArray
 
 ScriptValue ScriptValue::Null() {
-  return {ValueKind::kNull, std::monostate{}};
+  return ScriptValue(ValueKind::kNull);
 }
 ScriptValue ScriptValue::SmallInt(std::int16_t value) {
   return {ValueKind::kSmallInt, std::int64_t{value}};
@@ -126,22 +126,193 @@ bool ScriptValue::IsNumber() const {
   }
 }
 
+ScriptValue& ScriptValue::AssignOther(const ScriptValue& other) {
+  if (this == &other)
+    return *this;
+  if (holds_ != other.holds_) {
+    // The source may live inside the value being replaced (an element of the array it
+    // holds): it is read in full before anything here ends.
+    if (other.holds_ > Holds::kReal) {
+      if (MayContain())
+        return *this = ScriptValue(other);
+      if (holds_ > Holds::kReal)
+        Destroy();
+      kind_ = ValueKind::kEmpty;  // in case the copy throws
+      escapesExpanded_ = false;
+      CopyOther(other);
+      kind_ = other.kind_;
+      escapesExpanded_ = other.escapesExpanded_;
+      return *this;
+    }
+    const ValueKind kind = other.kind_;
+    const Holds holds = other.holds_;
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &other.storage_.integer, sizeof bits);
+    if (holds_ > Holds::kReal)
+      Destroy();
+    std::memcpy(&storage_.integer, &bits, sizeof bits);
+    holds_ = holds;
+    kind_ = kind;
+    escapesExpanded_ = false;
+    return *this;
+  }
+  const ValueKind kind = other.kind_;  // the assignment below may end the source
+  const bool escapesExpanded = other.escapesExpanded_;
+  switch (holds_) {
+    case Holds::kText:
+      storage_.text = other.storage_.text;
+      break;
+    case Holds::kBytes:
+      storage_.bytes = other.storage_.bytes;
+      break;
+    case Holds::kObject:
+      storage_.object = other.storage_.object;
+      break;
+    case Holds::kArray:
+      storage_.array = other.storage_.array;
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  kind_ = kind;
+  escapesExpanded_ = escapesExpanded;
+  return *this;
+}
+
+ScriptValue& ScriptValue::AssignOther(ScriptValue&& other) noexcept {
+  if (this == &other)
+    return *this;
+  // The same member is move-assigned, which stays right when the source lives inside the
+  // value being replaced (an element of the array it holds).
+  const ValueKind kind = other.kind_;
+  const bool escapesExpanded = other.escapesExpanded_;
+  switch (holds_ == other.holds_ ? holds_ : Holds::kNothing) {
+    case Holds::kText:
+      storage_.text = std::move(other.storage_.text);
+      break;
+    case Holds::kBytes:
+      storage_.bytes = std::move(other.storage_.bytes);
+      break;
+    case Holds::kObject:
+      storage_.object = std::move(other.storage_.object);
+      break;
+    case Holds::kArray:
+      storage_.array = std::move(other.storage_.array);
+      break;
+    default:
+      if (MayContain()) {
+        ScriptValue taken(std::move(other));  // before the source can end with this value
+        Destroy();
+        MoveFrom(taken);
+        kind_ = taken.kind_;
+        escapesExpanded_ = taken.escapesExpanded_;
+        return *this;
+      }
+      if (holds_ > Holds::kReal)
+        Destroy();
+      MoveFrom(other);
+      break;
+  }
+  kind_ = kind;
+  escapesExpanded_ = escapesExpanded;
+  return *this;
+}
+
+// The source of a move keeps its kind and a moved-from member (an empty text, a null
+// pointer), as a moved-from standard type would.
+void ScriptValue::CopyOther(const ScriptValue& other) {
+  switch (other.holds_) {
+    case Holds::kText:
+      new (&storage_.text) std::u16string(other.storage_.text);
+      break;
+    case Holds::kBytes:
+      new (&storage_.bytes) std::string(other.storage_.bytes);
+      break;
+    case Holds::kObject:
+      new (&storage_.object) std::shared_ptr<ScriptObject>(other.storage_.object);
+      break;
+    case Holds::kArray:
+      new (&storage_.array) std::shared_ptr<ScriptArray>(other.storage_.array);
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  holds_ = other.holds_;
+}
+
+void ScriptValue::MoveOther(ScriptValue& other) noexcept {
+  switch (other.holds_) {
+    case Holds::kText:
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      break;
+    case Holds::kBytes:
+      new (&storage_.bytes) std::string(std::move(other.storage_.bytes));
+      break;
+    case Holds::kObject:
+      new (&storage_.object) std::shared_ptr<ScriptObject>(std::move(other.storage_.object));
+      break;
+    case Holds::kArray:
+      new (&storage_.array) std::shared_ptr<ScriptArray>(std::move(other.storage_.array));
+      break;
+    default:
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      break;
+  }
+  holds_ = other.holds_;
+}
+
+void ScriptValue::Destroy() noexcept {
+  switch (holds_) {
+    case Holds::kText:
+      storage_.text.~basic_string();
+      break;
+    case Holds::kBytes:
+      storage_.bytes.~basic_string();
+      break;
+    case Holds::kObject:
+      storage_.object.~shared_ptr();
+      break;
+    case Holds::kArray:
+      storage_.array.~shared_ptr();
+      break;
+    default:
+      break;
+  }
+  holds_ = Holds::kNothing;
+  storage_.integer = 0;
+}
+
 ScriptArray& ScriptValue::MutableArray() {
-  auto& shared = std::get<std::shared_ptr<ScriptArray>>(payload_);
+  Expect(Holds::kArray);
+  std::shared_ptr<ScriptArray>& shared = storage_.array;
   if (shared.use_count() != 1)
     shared = std::make_shared<ScriptArray>(*shared);
   return *shared;
 }
 
 bool operator==(const ScriptValue& a, const ScriptValue& b) {
-  if (a.kind_ != b.kind_)
+  using Holds = ScriptValue::Holds;
+  if (a.kind_ != b.kind_ || a.holds_ != b.holds_)
     return false;
-  if (a.IsArray()) {
-    const auto& left = std::get<std::shared_ptr<ScriptArray>>(a.payload_);
-    const auto& right = std::get<std::shared_ptr<ScriptArray>>(b.payload_);
-    return left == right || *left == *right;
+  switch (a.holds_) {
+    case Holds::kNothing:
+      return true;
+    case Holds::kInteger:
+      return a.storage_.integer == b.storage_.integer;
+    case Holds::kReal:
+      return a.storage_.real == b.storage_.real;
+    case Holds::kText:
+      return a.storage_.text == b.storage_.text;
+    case Holds::kBytes:
+      return a.storage_.bytes == b.storage_.bytes;
+    case Holds::kObject:
+      return a.storage_.object == b.storage_.object;
+    case Holds::kArray:
+      return a.storage_.array == b.storage_.array || *a.storage_.array == *b.storage_.array;
   }
-  return a.payload_ == b.payload_;
+  return false;
 }
 
 ScriptArray::ScriptArray(std::vector<ArrayBounds> dimensions) : dimensions_(std::move(dimensions)) {
@@ -420,8 +591,8 @@ std::string FormatReal(double value, int significantDigits) {
   // A whole number with no more digits than asked for is its integer digits (the common
   // "text" + number case), without the costly scientific conversion below.
   if (std::fabs(value) < 1e15 && significantDigits >= 15 && value == std::trunc(value)) {
-    const auto whole = std::to_chars(buffer, buffer + sizeof(buffer),
-                                     static_cast<long long>(value));
+    const auto whole =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<long long>(value));
     return std::string(buffer, whole.ptr);
   }
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
@@ -561,6 +732,17 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
       return std::u16string(u"ERROR");
     case ValueKind::kArray:
       return std::nullopt;
+    case ValueKind::kReal: {
+      // The digits of a whole number straight into the text (what FormatReal gives it).
+      const double real = value.RealPayload();
+      if (std::fabs(real) < 1e15 && real == std::trunc(real)) {
+        char digits[24];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(real)).ptr;
+        return std::u16string(static_cast<const char*>(digits), end);
+      }
+      return AsciiToText(NumberText(value));
+    }
     default:
       return AsciiToText(NumberText(value));
   }
@@ -811,26 +993,32 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // Finishing an expression
 
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options) {
+  FinishExpressionValueInPlace(value, options);
+  return value;
+}
+
+void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options) {
   if (value.Kind() == ValueKind::kReal) {
     const double real = value.RealPayload();
     if (options.roundValue || !std::isfinite(real) || real == std::trunc(real))
-      return value;
+      return;
     constexpr long double kStep = 1e-12L;
     constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
     const long double quotient = real / kStep + (real < 0 ? -0.5L : 0.5L);
     if (quotient > -kLimit && quotient < kLimit) {
       const auto units = static_cast<std::int64_t>(quotient);
-      return ScriptValue::Real(static_cast<double>(static_cast<long double>(units) * kStep));
+      value.SetReal(static_cast<double>(static_cast<long double>(units) * kStep));
+      return;
     }
     // Too large for 12 decimals in 64 bits: the 15-digit text round trip instead.
     const std::string text = FormatReal(real, 15);
-    return ScriptValue::Real(ParseDecimal(text).value_or(real));
+    value.SetReal(ParseDecimal(text).value_or(real));
+    return;
   }
   if (value.IsString() && !value.EscapesExpanded()) {
     ExpandEscapesInPlace(value.MutableText(), options.specialChar);
     value.MarkEscapesExpanded();
   }
-  return value;
 }
 
 }  // namespace vesk::values

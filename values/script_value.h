@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +65,32 @@ class ScriptArray;
 class ScriptValue {
  public:
   ScriptValue() = default;  // empty
+  ScriptValue(const ScriptValue& other)
+      : kind_(other.kind_), escapesExpanded_(other.escapesExpanded_) {
+    CopyFrom(other);
+  }
+  ScriptValue(ScriptValue&& other) noexcept
+      : kind_(other.kind_), escapesExpanded_(other.escapesExpanded_) {
+    MoveFrom(other);
+  }
+  ScriptValue& operator=(const ScriptValue& other) {
+    if (holds_ <= Holds::kReal && other.holds_ <= Holds::kReal) {
+      AssignNumber(other);
+      return *this;
+    }
+    return AssignOther(other);
+  }
+  ScriptValue& operator=(ScriptValue&& other) noexcept {
+    if (holds_ <= Holds::kReal && other.holds_ <= Holds::kReal) {
+      AssignNumber(other);
+      return *this;
+    }
+    return AssignOther(std::move(other));
+  }
+  ~ScriptValue() {
+    if (holds_ > Holds::kReal)
+      Destroy();
+  }
 
   static ScriptValue Null();
   static ScriptValue SmallInt(std::int16_t value);
@@ -99,46 +127,153 @@ class ScriptValue {
 
   // Payloads; calling the accessor of another kind throws std::bad_variant_access.
   // Integer payload: small integer, integer, byte, word, error and the COM integer kinds.
-  std::int64_t IntegerPayload() const { return std::get<std::int64_t>(payload_); }
+  std::int64_t IntegerPayload() const {
+    Expect(Holds::kInteger);
+    return storage_.integer;
+  }
   // Real payload: real, single, date, decimal.
-  double RealPayload() const { return std::get<double>(payload_); }
+  double RealPayload() const {
+    Expect(Holds::kReal);
+    return storage_.real;
+  }
+  // The payload of a real (kind 5), or nullptr for every other kind.
+  const double* IfReal() const { return kind_ == ValueKind::kReal ? &storage_.real : nullptr; }
+  // Makes the value the real (kind 5); cheaper than assigning ScriptValue::Real(value).
+  void SetReal(double value) {
+    if (holds_ > Holds::kReal)
+      Destroy();
+    kind_ = ValueKind::kReal;
+    holds_ = Holds::kReal;
+    escapesExpanded_ = false;
+    storage_.real = value;
+  }
   std::int32_t ErrorCode() const { return static_cast<std::int32_t>(IntegerPayload()); }
-  const std::u16string& Text() const { return std::get<std::u16string>(payload_); }
+  const std::u16string& Text() const {
+    Expect(Holds::kText);
+    return storage_.text;
+  }
   // Changing the text forgets that its escapes were expanded.
   std::u16string& MutableText() {
+    Expect(Holds::kText);
     escapesExpanded_ = false;
-    return std::get<std::u16string>(payload_);
+    return storage_.text;
   }
   // A string whose "<#" escapes FinishExpressionValue has expanded: expanding once more
   // would change nothing, so finishing it again skips the scan.
   bool EscapesExpanded() const { return escapesExpanded_; }
   void MarkEscapesExpanded() { escapesExpanded_ = true; }
-  const std::string& Bytes() const { return std::get<std::string>(payload_); }
-  std::string& MutableBytes() { return std::get<std::string>(payload_); }
-  const std::shared_ptr<ScriptObject>& ObjectRef() const {
-    return std::get<std::shared_ptr<ScriptObject>>(payload_);
+  const std::string& Bytes() const {
+    Expect(Holds::kBytes);
+    return storage_.bytes;
   }
-  const ScriptArray& ArrayRef() const { return *std::get<std::shared_ptr<ScriptArray>>(payload_); }
+  std::string& MutableBytes() {
+    Expect(Holds::kBytes);
+    return storage_.bytes;
+  }
+  const std::shared_ptr<ScriptObject>& ObjectRef() const {
+    Expect(Holds::kObject);
+    return storage_.object;
+  }
+  const ScriptArray& ArrayRef() const {
+    Expect(Holds::kArray);
+    return *storage_.array;
+  }
   // Arrays are shared between copies until one of them is written: this detaches the
   // array of this value first. Do not keep the reference across a copy of the value.
   ScriptArray& MutableArray();
 
-  void Clear() { *this = ScriptValue(); }
+  void Clear() {
+    if (holds_ > Holds::kReal)
+      Destroy();
+    kind_ = ValueKind::kEmpty;
+    holds_ = Holds::kNothing;
+    escapesExpanded_ = false;
+  }
 
   // Same kind and same payload (arrays element by element, objects by identity).
   friend bool operator==(const ScriptValue& a, const ScriptValue& b);
 
  private:
-  using Payload = std::variant<std::monostate, std::int64_t, double, std::u16string, std::string,
-                               std::shared_ptr<ScriptObject>, std::shared_ptr<ScriptArray>>;
+  // Which member of the storage is alive. The numbers and "nothing" need no destruction and
+  // copy as plain bits, so values holding them are copied, moved and assigned without any
+  // dispatch on the stored type.
+  enum class Holds : std::uint8_t { kNothing, kInteger, kReal, kText, kBytes, kObject, kArray };
+  union Storage {
+    Storage() : integer(0) {}
+    ~Storage() {}
+    std::int64_t integer;
+    double real;
+    std::u16string text;
+    std::string bytes;
+    std::shared_ptr<ScriptObject> object;
+    std::shared_ptr<ScriptArray> array;
+  };
 
-  // Builds the payload in place from one of its alternatives.
-  template <class T>
-  ScriptValue(ValueKind kind, T&& payload) : kind_(kind), payload_(std::forward<T>(payload)) {}
+  explicit ScriptValue(ValueKind kind) : kind_(kind) {}
+  ScriptValue(ValueKind kind, std::int64_t value) : kind_(kind), holds_(Holds::kInteger) {
+    storage_.integer = value;
+  }
+  ScriptValue(ValueKind kind, double value) : kind_(kind), holds_(Holds::kReal) {
+    storage_.real = value;
+  }
+  ScriptValue(ValueKind kind, std::u16string&& text) : kind_(kind), holds_(Holds::kText) {
+    new (&storage_.text) std::u16string(std::move(text));
+  }
+  ScriptValue(ValueKind kind, std::string&& bytes) : kind_(kind), holds_(Holds::kBytes) {
+    new (&storage_.bytes) std::string(std::move(bytes));
+  }
+  ScriptValue(ValueKind kind, std::shared_ptr<ScriptObject>&& object)
+      : kind_(kind), holds_(Holds::kObject) {
+    new (&storage_.object) std::shared_ptr<ScriptObject>(std::move(object));
+  }
+  ScriptValue(ValueKind kind, std::shared_ptr<ScriptArray>&& array)
+      : kind_(kind), holds_(Holds::kArray) {
+    new (&storage_.array) std::shared_ptr<ScriptArray>(std::move(array));
+  }
+
+  void Expect(Holds holds) const {
+    if (holds_ != holds)
+      throw std::bad_variant_access();
+  }
+  // The members below work on the storage only; kind_ and escapesExpanded_ are the callers'.
+  // Construct into storage that holds nothing alive.
+  void CopyFrom(const ScriptValue& other) {
+    if (other.holds_ <= Holds::kReal) {
+      holds_ = other.holds_;
+      std::memcpy(&storage_.integer, &other.storage_.integer,
+                  sizeof(std::int64_t));  // either number
+      return;
+    }
+    CopyOther(other);
+  }
+  void MoveFrom(ScriptValue& other) noexcept {
+    if (other.holds_ <= Holds::kReal) {
+      holds_ = other.holds_;
+      std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+      return;
+    }
+    MoveOther(other);
+  }
+  // Both hold a number or nothing.
+  void AssignNumber(const ScriptValue& other) noexcept {
+    kind_ = other.kind_;
+    holds_ = other.holds_;
+    escapesExpanded_ = other.escapesExpanded_;
+    std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+  }
+  ScriptValue& AssignOther(const ScriptValue& other);
+  ScriptValue& AssignOther(ScriptValue&& other) noexcept;
+  // An array (or an object) may hold the value that is assigned to this one.
+  bool MayContain() const { return holds_ == Holds::kArray || holds_ == Holds::kObject; }
+  void CopyOther(const ScriptValue& other);
+  void MoveOther(ScriptValue& other) noexcept;
+  // Ends the alive member; holds_ becomes kNothing.
+  void Destroy() noexcept;
 
   ValueKind kind_ = ValueKind::kEmpty;
+  Holds holds_ = Holds::kNothing;
   bool escapesExpanded_ = false;  // strings only; not part of the value (see operator==)
-  Payload payload_;
+  Storage storage_;
 };
 
 struct ArrayBounds {
@@ -224,5 +359,7 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // What happens to the value of every complete expression: reals are rounded to 12
 // decimals (unless roundValue), strings get their "<#" escapes expanded.
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options);
+// The same on a value where it is.
+void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options);
 
 }  // namespace vesk::values

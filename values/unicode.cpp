@@ -281,8 +281,12 @@ char16_t ToLowerChar(char16_t c) {
 }
 
 void ToUpperInPlace(std::u16string& text) {
-  for (char16_t& c : text)
-    c = ToUpperChar(c);
+  for (char16_t& c : text) {
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    else if (c >= 0x80)
+      c = MapCase(kUpperRuns, c);
+  }
 }
 
 std::u16string ToUpperText(std::u16string_view text) {

@@ -13,6 +13,8 @@
 namespace vesk::values {
 namespace {
 
+using namespace std::string_view_literals;
+
 std::atomic<std::uint64_t> nextStamp{1};
 std::atomic<std::uint32_t> nextNameId{1};
 
@@ -21,6 +23,7 @@ std::uint64_t NewStamp() {
 }
 
 constexpr std::uint32_t kGlobalSlot = 0x80000000u;
+constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;  // the name is no variable
 
 // Upper bounds beyond this make arrays no script can use; refusing them early keeps a typo
 // from exhausting memory.
@@ -250,10 +253,8 @@ std::size_t Variable::ElementCount(std::span<const std::int32_t> upperBounds) {
   return count;
 }
 
-std::vector<ScriptValue>& Variable::Mutable() {
-  if (storage_.use_count() > 1)
-    storage_ = std::make_shared<std::vector<ScriptValue>>(*storage_);
-  return *storage_;
+void Variable::Detach() {
+  storage_ = std::make_shared<std::vector<ScriptValue>>(*storage_);
 }
 
 void Variable::SetBounds(std::vector<std::int32_t> upperBounds) {
@@ -273,6 +274,10 @@ void Variable::Append(ScriptValue value) {
 }
 
 VariableScope::VariableScope() : stamp_(NewStamp()) {}
+
+std::uint64_t VariableScope::NewLayoutStamp() {
+  return NewStamp();
+}
 
 VariableScope::VariableScope(const VariableScope& other)
     : variables_(other.variables_), slots_(other.slots_), stamp_(NewStamp()) {}
@@ -573,6 +578,8 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
     memo = &frame.memo_[name.id % EvalFrame::kMemoSize];
     if (memo->id == name.id && memo->localStamp == frame.variables.Stamp() &&
         memo->globalStamp == globals.Stamp()) {
+      if (memo->slot == kNoSlot)
+        return nullptr;
       return (memo->slot & kGlobalSlot) != 0 ? &globals.At(memo->slot & ~kGlobalSlot)
                                              : &frame.variables.At(memo->slot);
     }
@@ -588,8 +595,10 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
       return &frame.variables.At(*slot);
     }
     // TRUE and FALSE come before the globals.
-    if (name.key == u"TRUE" || name.key == u"FALSE")
+    if (name.key == u"TRUE"sv || name.key == u"FALSE"sv) {
+      remember(kNoSlot);
       return nullptr;
+    }
   }
   if (const auto qualified = QualifiedKey(frame, name)) {
     if (const auto slot = globals.FindKey(*qualified)) {
@@ -601,6 +610,8 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
     remember(*slot | kGlobalSlot);
     return &globals.At(*slot);
   }
+  // Not a variable while neither scope changes its names: a hash table, a constant, ...
+  remember(kNoSlot);
   return nullptr;
 }
 
@@ -682,8 +693,8 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
     if (const Variable* variable = FindVariable(frame, name))
       return ReadElement(frame, *variable, name, indexes, out);
     const std::u16string_view key = PlainKey(frame, name);
-    if (key == u"TRUE" || key == u"FALSE") {
-      out.Own(ScriptValue::SmallInt(key == u"TRUE" ? 1 : 0));
+    if (key == u"TRUE"sv || key == u"FALSE"sv) {
+      out.Own(ScriptValue::SmallInt(key == u"TRUE"sv ? 1 : 0));
       return true;
     }
     if (!indexes.empty()) {
@@ -701,7 +712,7 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
         out.Own(ScriptValue::String(std::move(text)));
         return true;
       }
-    } else if (key == u"EMPTYPARAM") {
+    } else if (key == u"EMPTYPARAM"sv) {
       out.Own(ScriptValue::String(std::u16string(kEmptyParamText)));
       return true;
     }
@@ -744,7 +755,7 @@ bool VariableStore::ReadElement(EvalFrame& frame, const Variable& variable, cons
   if (integers.badText)
     return fail(BadIndexMessage(u"GetAtai:", *integers.badText));
   // PARAM_STR reads as empty beyond its end.
-  const bool lenient = name.key == u"PARAM_STR";
+  const bool lenient = name.key == u"PARAM_STR"sv;
   if (variable.IsArray()) {
     std::size_t offset = 0;
     switch (DeclaredOffset(variable.Bounds(), integers.Span(), offset)) {
@@ -777,6 +788,13 @@ bool VariableStore::ReadElement(EvalFrame& frame, const Variable& variable, cons
 
 bool VariableStore::ReadHash(EvalFrame& frame, TSZHash& table, const NameRef& name,
                              std::span<const ScriptValue> indexes, ValueRef& out) {
+  if (indexes.size() == 1 && indexes[0].IsString()) {  // the common form, without a copy
+    if (const ScriptValue* value = table.Find(indexes[0].Text()))
+      out.Borrow(*value);
+    else
+      out.Own(ScriptValue());
+    return true;
+  }
   const auto key = ToText(indexes[0]);
   if (indexes.size() == 1 && key) {
     if (const ScriptValue* value = table.Find(*key))
@@ -906,6 +924,10 @@ bool VariableStore::WriteElement(EvalFrame& frame, Variable& variable, const Nam
 
 bool VariableStore::WriteHash(EvalFrame& frame, TSZHash& table, const NameRef& name,
                               std::span<const ScriptValue> indexes, ScriptValue value) {
+  if (indexes.size() == 1 && indexes[0].IsString()) {
+    table.Set(indexes[0].Text(), std::move(value));
+    return true;
+  }
   const auto key = ToText(indexes[0]);
   if (indexes.size() != 1 || !key) {
     Report(frame, name.base + Message(u"：指定が間違っています", u": Specification is wrong"));

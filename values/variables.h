@@ -99,7 +99,12 @@ class Variable {
   static std::size_t ElementCount(std::span<const std::int32_t> upperBounds);
 
  private:
-  std::vector<ScriptValue>& Mutable();
+  std::vector<ScriptValue>& Mutable() {
+    if (storage_.use_count() > 1)
+      Detach();
+    return *storage_;
+  }
+  void Detach();
 
   std::u16string name_;
   std::vector<std::int32_t> bounds_;
@@ -108,7 +113,8 @@ class Variable {
 
 // Variables by name, case-insensitive. The position of a name is its slot. The stamp
 // changes whenever the set of names changes (and for copies), so a slot remembered
-// together with the stamp stays valid while the stamp does.
+// together with the stamp stays valid while the stamp does. Two scopes share a stamp only
+// when they hold the same names in the same slots (see AdoptLayoutStamp).
 class VariableScope {
  public:
   VariableScope();
@@ -128,6 +134,12 @@ class VariableScope {
   const Variable& At(std::uint32_t slot) const { return variables_[slot]; }
   std::size_t Size() const { return variables_.size(); }
   std::uint64_t Stamp() const { return stamp_; }
+  // A stamp for a layout: names in fixed slots that many scopes hold in turn (the entry
+  // variables of a function, one scope per call). A scope holding exactly that layout adopts
+  // its stamp, so what was remembered in one of them is valid in all; the next change of
+  // names gives the scope a stamp of its own again.
+  static std::uint64_t NewLayoutStamp();
+  void AdoptLayoutStamp(std::uint64_t stamp) { stamp_ = stamp; }
   void Clear();
 
  private:
@@ -206,7 +218,7 @@ class EvalFrame {
   friend class VariableStore;
   struct NameMemo {
     std::uint32_t id = 0;
-    std::uint32_t slot = 0;  // high bit: in the global scope
+    std::uint32_t slot = 0;  // high bit: in the global scope; all bits: no variable
     std::uint64_t localStamp = 0;
     std::uint64_t globalStamp = 0;
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +67,45 @@ TEST_F(DispatchTest, EvaluatedArgumentsArriveAsTextsNumbersAndValues) {
   EXPECT_EQ(Describe(received_.Value(1)), "8:Note");
   EXPECT_EQ(Describe(received_.Value(2)), "5:2.75");
   EXPECT_EQ(Describe(received_.Value(3)), "0:");  // only the first two keep their values
+}
+
+// A number argument is the number its text form reads as, whenever that text reads as a
+// number: for whole numbers below 10^15 that is the value itself, beyond it the 15 digits
+// of the text decide; a zero reads as 0 whatever its sign.
+TEST_F(DispatchTest, NumbersAreWhatTheirTextsReadAs) {
+  Capture(u"GETID");
+  struct Case {
+    std::u16string_view argument;
+    std::u16string_view text;
+    double real;
+  } const cases[] = {
+      {u"65", u"65", 65},
+      {u"-5", u"-5", -5},
+      {u"100000000000000", u"100000000000000", 1e14},
+      {u"999999999999999", u"999999999999999", 999999999999999},
+      {u"-999999999999999", u"-999999999999999", -999999999999999},
+      {u"1E+15", u"1E15", 1e15},
+      {u"1234567890123456", u"1.23456789012346E15", 1234567890123456},
+      {u"123456789012345.6", u"123456789012346", 123456789012346},
+      {u"0.5", u"0.5", 0.5},
+      {u"-0", u"0", 0},
+  };
+  for (const Case& c : cases) {
+    Run(u"GETID(" + std::u16string(c.argument) + u")");
+    EXPECT_EQ(received_.Text(1), c.text) << values::Utf16ToUtf8(c.argument);
+    EXPECT_EQ(received_.Real(1), c.real) << values::Utf16ToUtf8(c.argument);
+    EXPECT_EQ(std::signbit(received_.Real(1)), std::signbit(c.real))
+        << values::Utf16ToUtf8(c.argument) << " sign";
+  }
+  // A text argument is its own text form, wherever the dispatcher keeps it.
+  Run(u"GETID(\" 7 \", \"x\", \"8\")");
+  EXPECT_EQ(received_.Text(1), u" 7 ");
+  EXPECT_EQ(received_.Real(1), 7);
+  EXPECT_EQ(received_.Text(2), u"x");
+  EXPECT_EQ(received_.Text(3), u"8");
+  EXPECT_EQ(received_.Real(3), 8);
+  EXPECT_EQ(Describe(received_.Value(2)), "8:x");
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(DispatchTest, NullObjectAndErrorValuesHaveTheirOwnTexts) {

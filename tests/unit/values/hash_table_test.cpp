@@ -44,6 +44,11 @@ TEST(TSZHash, KeyFoldingAndOrder) {
        0,
        {u"straße", u"1", u"STRASSE", u"2", u"ÄB", u"3", u"äb", u"4"},
        {u"straße", u"STRASSE", u"ÄB"}},
+      // A lone surrogate stores as U+FFFD does; a pair stays a character of its own.
+      {"lone surrogates fold",
+       kHashCaseCare,
+       {u"a\xD800", u"1", u"a\xFFFD", u"2", u"a\xD83D\xDE00", u"3", u"a\xDC00", u"4"},
+       {u"a\xD800", u"a\xD83D\xDE00"}},
   };
   for (const Case& c : cases) {
     TSZHash table(c.options);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "tests/unit/values/test_codec.h"
@@ -60,6 +61,67 @@ TEST(ScriptValueKinds, ClearReleasesTheObject) {
   value.Clear();
   EXPECT_TRUE(value.IsEmpty());
   EXPECT_EQ(object.use_count(), 2);
+}
+
+// Every pair of kinds, through each way a value is copied or moved: the target ends up
+// equal to the source, the source of a copy is untouched, and nothing is shared that should
+// not be.
+TEST(ScriptValueKinds, CopiesMovesAndAssignmentsBetweenAllKinds) {
+  const auto object = std::make_shared<TestObject>();
+  std::vector<ScriptValue> samples = {
+      ScriptValue(),
+      ScriptValue::Null(),
+      ScriptValue::Integer(-7),
+      ScriptValue::Real(2.5),
+      ScriptValue::ComReal(ValueKind::kDate, 45000.25),
+      ScriptValue::String(u"a text long enough to live outside the inline buffer"),
+      ScriptValue::ByteString("bytes long enough to live outside the inline buffer"),
+      ScriptValue::Object(object),
+      ScriptValue::Nothing(),
+      ScriptValue::Array(TwoByThree()),
+  };
+  for (const ScriptValue& from : samples) {
+    const ScriptValue copied(from);
+    EXPECT_TRUE(copied == from) << from.KindCode();
+    ScriptValue source = from;
+    const ScriptValue moved(std::move(source));
+    EXPECT_TRUE(moved == from) << from.KindCode();
+    EXPECT_EQ(source.Kind(), from.Kind());  // a moved-from value keeps its kind
+    for (const ScriptValue& to : samples) {
+      ScriptValue target = to;
+      target = from;
+      EXPECT_TRUE(target == from) << to.KindCode() << " <- " << from.KindCode();
+      ScriptValue again = to;
+      ScriptValue taken = from;
+      again = std::move(taken);
+      EXPECT_TRUE(again == from) << to.KindCode() << " <- " << from.KindCode();
+    }
+  }
+  EXPECT_EQ(object.use_count(), 2);  // the sample and the local pointer
+  ScriptValue real = ScriptValue::String(u"x");
+  real.SetReal(-0.5);
+  EXPECT_TRUE(real == ScriptValue::Real(-0.5));
+  EXPECT_THROW(real.Text(), std::bad_variant_access);
+  EXPECT_THROW(ScriptValue::Real(1).IntegerPayload(), std::bad_variant_access);
+  EXPECT_FALSE(ScriptValue::Real(std::nan("")) == ScriptValue::Real(std::nan("")));
+}
+
+// A value replaced by an element of the array it holds: the element is read before the array
+// goes.
+TEST(ScriptValueKinds, AssigningAnElementOfItsOwnArray) {
+  for (const ScriptValue& element :
+       {ScriptValue::Real(4), ScriptValue::String(u"an element text that needs the heap"),
+        ScriptValue::Array(TwoByThree())}) {
+    const std::int32_t at[] = {1, 0};
+    ScriptValue holder = ScriptValue::Array(TwoByThree());
+    *holder.MutableArray().At(at) = element;
+    holder = *holder.ArrayRef().At(at);
+    EXPECT_TRUE(holder == element) << element.KindCode();
+    ScriptValue mover = ScriptValue::Array(TwoByThree());
+    *mover.MutableArray().At(at) = element;
+    mover = std::move(*mover.MutableArray().At(at));
+    EXPECT_TRUE(mover == element) << element.KindCode();
+  }
 }
 
 TEST(ScriptArrayLayout, FirstIndexVariesFastest) {
@@ -228,9 +290,13 @@ TEST(TextForm, RealsInGeneralFormat) {
       {-1e-300, u"-1E-300"},
       {1.7976931348623157e308, u"1.79769313486232E308"},
       {std::numeric_limits<double>::infinity(), u"INF"},
+      {-7, u"-7"},
+      {-999999999999999, u"-999999999999999"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(RealToText(c.value), c.text) << c.value;
+    EXPECT_EQ(ToText(ScriptValue::Real(c.value)), c.text) << c.value;
+  }
 }
 
 TEST(TextForm, EveryKind) {
