@@ -266,6 +266,11 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
     NotAvailable(frame, u"COM", record.text);
     return;
   }
+  // A plain variable or a declared array's element is written through the remembered slot.
+  if (record.fastTarget && !Stopping() &&
+      FastExpression::Store(*record.fastTarget, store_, *frame.vars, *value)) {
+    return;
+  }
   StoreInto(frame, *record.target, std::move(*value));
 }
 
