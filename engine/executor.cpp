@@ -339,11 +339,11 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
     return false;
   }
   values::EvalFrame& vars = *frame.vars;
-  values::Variable* variable = store_.FindVariable(vars, record.target->ref);
+  const AppendForm& form = record.append;
+  values::Variable* variable = FindSlot(store_, vars, record.target->ref, form.targetSlot);
   if (!HoldsText(variable)) {
     return false;
   }
-  const AppendForm& form = record.append;
   if (form.operand == nullptr) {
     // A literal or a plain name: reading it changes nothing, so giving up is still possible.
     values::ValueRef read;
@@ -381,7 +381,7 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
     Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
     return true;
   }
-  variable = store_.FindVariable(vars, record.target->ref);
+  variable = FindSlot(store_, vars, record.target->ref, form.targetSlot);
   const bool unchanged = HoldsText(variable) && &variable->At(0) == &before->At(0);
   if (unchanged && !frame.Exit()) {
     before.reset();

@@ -55,6 +55,7 @@ struct AppendForm {
   // Any other right operand, parsed on its own (its text is what follows "s +").
   const values::ExpressionTree* operand = nullptr;
   std::u16string_view operandText;
+  mutable SlotCache targetSlot;  // where the target variable was found
 };
 
 struct CaseField {
