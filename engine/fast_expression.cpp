@@ -110,6 +110,7 @@ std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTr
                 (steps[1].kind == Step::Kind::kName || steps[1].kind == Step::Kind::kNumber) &&
                 steps[2].kind == Step::Kind::kBinary && steps[2].op != BinaryOperator::kOr &&
                 steps[2].op != BinaryOperator::kXor && steps[2].op != BinaryOperator::kAnd;
+  fast->name_ = steps.size() == 1 && steps[0].kind == Step::Kind::kName;
   return fast;
 }
 
@@ -219,6 +220,13 @@ std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
                                                   values::EvalFrame& vars) const {
   double value = 0;
   bool byte = false;
+  // The most common index, a variable holding a whole number: nothing to round or check.
+  if (name_ && ReadName(steps_[0], store, vars, value) && IsWhole(value) &&
+      value >= std::numeric_limits<std::int32_t>::min() &&
+      value <= std::numeric_limits<std::int32_t>::max()) {
+    vars.byteTextResult = false;
+    return static_cast<std::int32_t>(value);
+  }
   if (!EvaluateNumber(store, vars, value, byte)) {
     return std::nullopt;
   }

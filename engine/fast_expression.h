@@ -124,6 +124,7 @@ class FastExpression {
   std::vector<Step> steps_;
   int depth_ = 0;
   bool pair_ = false;  // RunPair applies
+  bool name_ = false;  // a plain variable alone
 };
 
 }  // namespace vesk::engine
