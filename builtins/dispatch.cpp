@@ -115,26 +115,33 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
       if (!value)
         return false;
       const auto at = static_cast<std::size_t>(position);
+      textRead = !keepTextEmpty && ReadsBackExactly(*value);
       if (!keepTextEmpty) {
         if (position <= 2 && value->IsString())
           args.textInValue[at] = true;  // the value is its own text form
+        else if (position <= 2 && textRead)
+          args.textPending[at] = true;  // made from the value kept there when it is read
         else
           text = ArgumentText(*value);
       }
-      if (value->IsNumber())
+      if (const double* real = value->IfReal())
+        number = *real;
+      else if (value->IsNumber())
         number = values::ToReal(*value);
-      textRead = !keepTextEmpty && ReadsBackExactly(*value);
       if (position <= 2)
         args.value[at] = std::move(*value);
     }
-    const std::u16string_view shown = args.Text(position);
-    if (!textRead && values::IsNumericText(shown, false, true))
-      number = values::TextToNumber(values::TrimBlanks(shown));
+    if (!textRead) {
+      const std::u16string_view shown = args.Text(position);
+      if (values::IsNumericText(shown, false, true))
+        number = values::TextToNumber(values::TrimBlanks(shown));
+    }
     if (number) {
       const double real = *number;
       args.real[static_cast<std::size_t>(position)] = real;
       args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
-    } else if (!spec.nonNumeric.Contains(position) &&
+    } else if (const std::u16string_view shown = args.Text(position);
+               !spec.nonNumeric.Contains(position) &&
                !(shown.empty() && spec.emptyText.Contains(position))) {
       context.ReportError(DefinitionIsWrong(shown));
       return false;
@@ -186,6 +193,15 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 }
 
 }  // namespace
+
+std::u16string_view BuiltinArguments::MakeText(int position) const {
+  const std::size_t index = Index(position);
+  if (text.size() <= index)
+    text.resize(index + 1);
+  text[index] = ArgumentText(value[index]);
+  textPending[index] = false;
+  return text[index];
+}
 
 bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {
   if (number < 0 || number >= kBuiltinCount)

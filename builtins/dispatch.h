@@ -25,17 +25,24 @@ namespace vesk::builtins {
 struct BuiltinArguments {
   int count = 0;
   // Texts of positions 0 to count at most (the dispatcher sizes it; shorter reads as empty).
-  std::vector<std::u16string> text;
+  // Filled for positions 1 and 2 holding whole numbers only when a routine reads them.
+  mutable std::vector<std::u16string> text;
   std::array<double, kMaxArguments + 1> real{};
   std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
   std::array<values::ScriptValue, 3> value;
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
+  // Positions 1 and 2 holding a whole real whose text form (its digits) is not made yet.
+  mutable std::array<bool, 3> textPending{};
 
   std::u16string_view Text(int position) const {
-    if ((position == 1 || position == 2) && textInValue[Index(position)])
-      return value[Index(position)].Text();
+    if (position == 1 || position == 2) {
+      if (textInValue[Index(position)])
+        return value[Index(position)].Text();
+      if (textPending[Index(position)])
+        return MakeText(position);
+    }
     return InRange(position) && Index(position) < text.size()
                ? std::u16string_view(text[Index(position)])
                : std::u16string_view();
@@ -49,6 +56,7 @@ struct BuiltinArguments {
   }
 
  private:
+  std::u16string_view MakeText(int position) const;
   static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
 };

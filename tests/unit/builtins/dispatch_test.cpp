@@ -90,12 +90,17 @@ TEST_F(DispatchTest, NumbersAreWhatTheirTextsReadAs) {
       {u"0.5", u"0.5", 0.5},
       {u"-0", u"0", 0},
   };
+  // The same in the positions that keep their values (whose texts are made when read) and
+  // in one that does not.
   for (const Case& c : cases) {
-    Run(u"GETID(" + std::u16string(c.argument) + u")");
-    EXPECT_EQ(received_.Text(1), c.text) << values::Utf16ToUtf8(c.argument);
-    EXPECT_EQ(received_.Real(1), c.real) << values::Utf16ToUtf8(c.argument);
-    EXPECT_EQ(std::signbit(received_.Real(1)), std::signbit(c.real))
-        << values::Utf16ToUtf8(c.argument) << " sign";
+    const std::u16string argument(c.argument);
+    Run(u"GETID(" + argument + u", " + argument + u", " + argument + u")");
+    for (int position = 1; position <= 3; ++position) {
+      const std::string where = values::Utf16ToUtf8(argument) + " at " + std::to_string(position);
+      EXPECT_EQ(received_.Text(position), c.text) << where;
+      EXPECT_EQ(received_.Real(position), c.real) << where;
+      EXPECT_EQ(std::signbit(received_.Real(position)), std::signbit(c.real)) << where << " sign";
+    }
   }
   // A text argument is its own text form, wherever the dispatcher keeps it.
   Run(u"GETID(\" 7 \", \"x\", \"8\")");
