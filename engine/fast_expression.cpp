@@ -75,6 +75,57 @@ std::optional<std::uint32_t> SlotIn(values::VariableScope& scope,
   return std::nullopt;
 }
 
+// What one operator does with two reals: arithmetic gives a number, a comparison a truth
+// (1 or 0, as a byte). MOD of operands that do not round to whole numbers or by 0, and the
+// bit operators, are left to the caller.
+enum class Applied { kNumber, kTruth, kGiveUp };
+
+inline Applied ApplyOperator(BinaryOperator op, double x, double y, double& out) {
+  switch (op) {
+    case BinaryOperator::kAdd:
+      out = x + y;
+      return Applied::kNumber;
+    case BinaryOperator::kSubtract:
+      out = x - y;
+      return Applied::kNumber;
+    case BinaryOperator::kMultiply:
+      out = x * y;
+      return Applied::kNumber;
+    case BinaryOperator::kDivide:
+      out = y == 0 ? 0.0 : x / y;
+      return Applied::kNumber;
+    case BinaryOperator::kMod: {
+      const std::optional<std::int64_t> p = Rounded(x);
+      const std::optional<std::int64_t> q = Rounded(y);
+      if (!p || !q || *q == 0) {
+        return Applied::kGiveUp;
+      }
+      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      return Applied::kNumber;
+    }
+    case BinaryOperator::kEqual:
+      out = x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kNotEqual:
+      out = !(x == y) ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kLess:
+      out = x < y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kGreater:
+      out = x > y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kLessEqual:
+      out = x < y || x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kGreaterEqual:
+      out = x > y || x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    default:
+      return Applied::kGiveUp;
+  }
+}
+
 }  // namespace
 
 values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& vars,
@@ -287,52 +338,9 @@ bool FastExpression::RunPair(values::VariableStore& store, values::EvalFrame& va
       (steps_[1].kind == Step::Kind::kName && !ReadName(steps_[1], store, vars, y))) {
     return false;
   }
-  byte = false;
-  switch (steps_[2].op) {
-    case BinaryOperator::kAdd:
-      value = x + y;
-      return true;
-    case BinaryOperator::kSubtract:
-      value = x - y;
-      return true;
-    case BinaryOperator::kMultiply:
-      value = x * y;
-      return true;
-    case BinaryOperator::kDivide:
-      value = y == 0 ? 0.0 : x / y;
-      return true;
-    case BinaryOperator::kMod: {
-      const std::optional<std::int64_t> p = Rounded(x);
-      const std::optional<std::int64_t> q = Rounded(y);
-      if (!p || !q || *q == 0) {
-        return false;
-      }
-      value = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
-      return true;
-    }
-    case BinaryOperator::kEqual:
-      value = x == y ? 1.0 : 0.0;
-      break;
-    case BinaryOperator::kNotEqual:
-      value = !(x == y) ? 1.0 : 0.0;
-      break;
-    case BinaryOperator::kLess:
-      value = x < y ? 1.0 : 0.0;
-      break;
-    case BinaryOperator::kGreater:
-      value = x > y ? 1.0 : 0.0;
-      break;
-    case BinaryOperator::kLessEqual:
-      value = x < y || x == y ? 1.0 : 0.0;
-      break;
-    case BinaryOperator::kGreaterEqual:
-      value = x > y || x == y ? 1.0 : 0.0;
-      break;
-    default:
-      return false;  // AND, OR and XOR never get here
-  }
-  byte = true;
-  return true;
+  const Applied applied = ApplyOperator(steps_[2].op, x, y, value);
+  byte = applied == Applied::kTruth;
+  return applied != Applied::kGiveUp;
 }
 
 bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
@@ -396,72 +404,24 @@ bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, 
     --top;
     double& out = stack[top];
     bytes[top] = false;
-    switch (step.op) {
-      case BinaryOperator::kAdd:
-        out = x + y;
-        break;
-      case BinaryOperator::kSubtract:
-        out = x - y;
-        break;
-      case BinaryOperator::kMultiply:
-        out = x * y;
-        break;
-      case BinaryOperator::kDivide:
-        out = y == 0 ? 0.0 : x / y;
-        break;
-      case BinaryOperator::kMod: {
-        const std::optional<std::int64_t> p = Rounded(x);
-        const std::optional<std::int64_t> q = Rounded(y);
-        if (!p || !q || *q == 0) {
-          return false;
-        }
-        out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
-        break;
+    if (step.op == BinaryOperator::kOr || step.op == BinaryOperator::kXor ||
+        step.op == BinaryOperator::kAnd) {
+      const std::optional<std::int64_t> p = Truncated(x);
+      const std::optional<std::int64_t> q = Truncated(y);
+      if (!p || !q) {
+        return false;
       }
-      case BinaryOperator::kOr:
-      case BinaryOperator::kXor:
-      case BinaryOperator::kAnd: {
-        const std::optional<std::int64_t> p = Truncated(x);
-        const std::optional<std::int64_t> q = Truncated(y);
-        if (!p || !q) {
-          return false;
-        }
-        out = static_cast<double>(step.op == BinaryOperator::kOr    ? (*p | *q)
-                                  : step.op == BinaryOperator::kXor ? (*p ^ *q)
-                                                                    : (*p & *q));
-        break;
-      }
-      default: {
-        // Comparisons: bytes compare by the general rules; only two reals are handled here.
-        if (anyByte) {
-          return false;
-        }
-        bool holds = false;
-        switch (step.op) {
-          case BinaryOperator::kEqual:
-            holds = x == y;
-            break;
-          case BinaryOperator::kNotEqual:
-            holds = !(x == y);
-            break;
-          case BinaryOperator::kLess:
-            holds = x < y;
-            break;
-          case BinaryOperator::kGreater:
-            holds = x > y;
-            break;
-          case BinaryOperator::kLessEqual:
-            holds = x < y || x == y;
-            break;
-          default:
-            holds = x > y || x == y;
-            break;
-        }
-        out = holds ? 1.0 : 0.0;
-        bytes[top] = true;
-        break;
-      }
+      out = static_cast<double>(step.op == BinaryOperator::kOr    ? (*p | *q)
+                                : step.op == BinaryOperator::kXor ? (*p ^ *q)
+                                                                  : (*p & *q));
+      continue;
     }
+    const Applied applied = ApplyOperator(step.op, x, y, out);
+    // Comparisons with a byte follow the general rules; only two reals are compared here.
+    if (applied == Applied::kGiveUp || (applied == Applied::kTruth && anyByte)) {
+      return false;
+    }
+    bytes[top] = applied == Applied::kTruth;
   }
   value = stack[0];
   byte = bytes[0];
