@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,20 @@ inline int ClampToInt(std::int64_t value) {
   return static_cast<int>(value > kMax ? kMax : value < -kMax - 1 ? -kMax - 1 : value);
 }
 
-// Registers a routine that takes the desktop services along with the call.
+// A built-in's routine that takes the desktop services along with the call.
+struct Binding {
+  std::u16string_view name;
+  void (*routine)(DesktopServices&, builtins::BuiltinCall&);
+};
+
 inline void Bind(builtins::BuiltinRegistry& registry, DesktopServices& services,
-                 std::u16string_view name,
-                 void (*routine)(DesktopServices&, builtins::BuiltinCall&)) {
-  registry.RegisterBuiltin(
-      name, [&services, routine](builtins::BuiltinCall& call) { routine(services, call); });
+                 std::initializer_list<Binding> bindings) {
+  for (const Binding& binding : bindings) {
+    registry.RegisterBuiltin(binding.name,
+                             [&services, routine = binding.routine](builtins::BuiltinCall& call) {
+                               routine(services, call);
+                             });
+  }
 }
 
 }  // namespace vesk::desktop::support

@@ -470,15 +470,15 @@ void LockHardware(DesktopServices& services, BuiltinCall& call) {
 }  // namespace
 
 void RegisterInputBuiltins(builtins::BuiltinRegistry& registry, DesktopServices& services) {
-  const auto bind = [&](std::u16string_view name, void (*routine)(DesktopServices&, BuiltinCall&)) {
-    support::Bind(registry, services, name, routine);
-  };
-  bind(u"MMV", MoveMouse);
-  bind(u"BTN", PressButton);
-  bind(u"KBD", PressKey);
-  bind(u"SCKEY", SendShortcut);
-  bind(u"MOUSEORG", SetMouseOrigin);
-  bind(u"LOCKHARD", LockHardware);
+  support::Bind(registry, services,
+                {
+                    {u"MMV", MoveMouse},
+                    {u"BTN", PressButton},
+                    {u"KBD", PressKey},
+                    {u"SCKEY", SendShortcut},
+                    {u"MOUSEORG", SetMouseOrigin},
+                    {u"LOCKHARD", LockHardware},
+                });
 }
 
 }  // namespace vesk::desktop

@@ -572,17 +572,17 @@ void Status(DesktopServices& services, BuiltinCall& call) {
 }  // namespace
 
 void RegisterWindowBuiltins(builtins::BuiltinRegistry& registry, DesktopServices& services) {
-  const auto bind = [&](std::u16string_view name, void (*routine)(DesktopServices&, BuiltinCall&)) {
-    support::Bind(registry, services, name, routine);
-  };
-  bind(u"GETID", GetId);
-  bind(u"GETALLWIN", GetAllWindows);
-  bind(u"GETCTLHND", GetControlHandle);
-  bind(u"IDTOHND", IdToHandle);
-  bind(u"HNDTOID", HandleToId);
-  bind(u"ACW", ActivateWindow);
-  bind(u"CTRLWIN", ControlWindow);
-  bind(u"STATUS", Status);
+  support::Bind(registry, services,
+                {
+                    {u"GETID", GetId},
+                    {u"GETALLWIN", GetAllWindows},
+                    {u"GETCTLHND", GetControlHandle},
+                    {u"IDTOHND", IdToHandle},
+                    {u"HNDTOID", HandleToId},
+                    {u"ACW", ActivateWindow},
+                    {u"CTRLWIN", ControlWindow},
+                    {u"STATUS", Status},
+                });
 }
 
 }  // namespace vesk::desktop

@@ -21,19 +21,6 @@ std::u16string_view ModuleOf(std::u16string_view qualified) {
   return dot == std::u16string_view::npos ? std::u16string_view() : qualified.substr(0, dot);
 }
 
-// The text between the first "(" of a call and its closing ")".
-std::u16string_view ArgumentTextOf(std::u16string_view call) {
-  const std::size_t open = values::SearchPosition(u"(", call, false, 1, true);
-  if (open == 0) {
-    return {};
-  }
-  std::u16string_view inner = call.substr(open);
-  if (!inner.empty() && inner.back() == u')') {
-    inner.remove_suffix(1);
-  }
-  return inner;
-}
-
 // The offset and element count of the part of a declared array that the given leading
 // indexes select; nullopt when an index is out of bounds or there are too many.
 struct ArrayPart {
@@ -256,7 +243,7 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
     }
   }
   if (owner->kind == ResolvedCall::Kind::kBuiltin) {
-    owner->builtinArguments = builtins::SplitArguments(ArgumentTextOf(site.Text()));
+    owner->builtinArguments = builtins::SplitArguments(values::CallArgumentText(site.Text()));
   }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;

@@ -21,34 +21,6 @@ constexpr std::u16string_view kFilledArrays[] = {
     u"EVENT_PRM", u"GETDIR_FILES", u"ALL_ITEM_LIST", u"ALL_WIN_ID", u"ALL_OLE_ITEM",
 };
 
-std::vector<std::u16string_view> SplitArguments(std::u16string_view text) {
-  std::vector<std::u16string_view> arguments;
-  if (TrimBlanks(text).empty()) {
-    return arguments;
-  }
-  std::u16string_view source = text;
-  for (;;) {
-    char16_t cut = 0;
-    arguments.push_back(
-        TrimBlanks(values::TokenSplitterWithDelimiter(source, u",", true, true, true, false, cut)));
-    if (cut == 0) {
-      return arguments;
-    }
-  }
-}
-
-std::u16string_view InnerArguments(std::u16string_view call) {
-  const std::size_t open = values::SearchPosition(u"(", call, false, 1, true);
-  if (open == 0) {
-    return {};
-  }
-  std::u16string_view inner = call.substr(open);
-  if (!inner.empty() && inner.back() == u')') {
-    inner.remove_suffix(1);
-  }
-  return inner;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -228,8 +200,8 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
     return false;
   }
   const std::u16string_view name = open == 0 ? text : TrimBlanks(text.substr(0, open - 1));
-  const std::u16string_view argumentText = InnerArguments(text);
-  const std::vector<std::u16string_view> arguments = SplitArguments(argumentText);
+  const std::u16string_view argumentText = values::CallArgumentText(text);
+  const std::vector<std::u16string_view> arguments = values::SplitCallArguments(argumentText);
   values::EvalFrame& vars = *frame.vars;
   const auto checkExpression = [&](std::u16string_view argument) {
     return !evaluator_.Evaluate(argument, vars, values::EvalMode::kCheck).error;

@@ -457,6 +457,29 @@ int CountDots(std::u16string_view name, std::size_t& first) {
 
 }  // namespace
 
+std::u16string_view CallArgumentText(std::u16string_view call) {
+  const std::size_t open = SearchPosition(u"(", call, false, 1, true);
+  if (open == 0)
+    return {};
+  std::u16string_view inner = call.substr(open);
+  if (!inner.empty() && inner.back() == u')')
+    inner.remove_suffix(1);
+  return inner;
+}
+
+std::vector<std::u16string_view> SplitCallArguments(std::u16string_view argumentText) {
+  std::vector<std::u16string_view> arguments;
+  if (TrimBlanks(argumentText).empty())
+    return arguments;
+  for (;;) {
+    char16_t cut = 0;
+    arguments.push_back(
+        TrimBlanks(TokenSplitterWithDelimiter(argumentText, u",", true, true, true, false, cut)));
+    if (cut == 0)
+      return arguments;
+  }
+}
+
 CallSite::CallSite(Kind kind, std::u16string_view text) : kind_(kind), text_(text) {
   const std::u16string_view whole = text_;
   if (kind_ == Kind::kMember) {
@@ -469,19 +492,9 @@ CallSite::CallSite(Kind kind, std::u16string_view text) : kind_(kind), text_(tex
     return;
   }
   name_ = TrimBlanks(whole.substr(0, open - 1));
-  std::u16string_view inner = whole.substr(open);
-  if (!inner.empty() && inner.back() == u')')
-    inner.remove_suffix(1);
-  if (TrimBlanks(inner).empty())
-    return;
-  for (;;) {
-    char16_t cut = 0;
-    const std::u16string_view argument =
-        TrimBlanks(TokenSplitterWithDelimiter(inner, u",", true, true, true, false, cut));
+  for (const std::u16string_view argument : SplitCallArguments(CallArgumentText(whole))) {
     argumentTrees_.push_back(ParseExpression(argument));
     arguments_.push_back({argument, argumentTrees_.back().get()});
-    if (cut == 0)
-      break;
   }
 }
 

@@ -158,6 +158,13 @@ class ExpressionTree {
 // is evaluated).
 std::unique_ptr<ExpressionTree> ParseExpression(std::u16string_view text);
 
+// The text between the first "(" of a call (outside quotes) and its closing ")"; empty for a
+// call without parentheses.
+std::u16string_view CallArgumentText(std::u16string_view call);
+// The arguments of that text, cut at "," outside quotes, brackets and parentheses and
+// trimmed: none for a blank text, and an empty last one after a trailing ",".
+std::vector<std::u16string_view> SplitCallArguments(std::u16string_view argumentText);
+
 // A name with its index suffix, as an assignment target or a declaration item.
 std::unique_ptr<NameNode> ParseName(std::u16string_view text);
 
