@@ -23,9 +23,10 @@ class EngineLock {
     return next_.load(std::memory_order_relaxed) - serving_.load(std::memory_order_relaxed) > 1;
   }
   // Between two steps: when another thread waits, it runs its step first. The caller's next
-  // turn is queued before the lock goes, behind every thread that waits already.
+  // turn is queued before the lock goes, behind every thread that waits already. Nothing
+  // happens when the caller does not hold the lock.
   void GiveWay() {
-    if (Wanted()) {
+    if (Wanted() && HeldByCaller()) {
       PassTurn();
     }
   }

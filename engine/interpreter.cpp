@@ -234,10 +234,7 @@ void Interpreter::Tick() {
   }
   // Between two steps other threads get their turns, and the main thread serves what they
   // handed to it.
-  EngineLock& lock = shared_->lock;
-  if (lock.Wanted() && lock.HeldByCaller()) {
-    lock.GiveWay();
-  }
+  shared_->lock.GiveWay();
   if (shared_->requests.Pending() && OnMainThread()) {
     ServeRequests();
   }
@@ -260,12 +257,7 @@ void Interpreter::PaceMessages() {
   tickBudget_ = tickInterval_;
   if (now - lastPump_ >= kPumpMilliseconds) {
     lastPump_ = now;
-    ServeRequests();
-    host_.pump.ProcessPending();
-    if (now - lastFlush_ >= kFlushMilliseconds) {
-      lastFlush_ = now;
-      log_.FlushLogFile();
-    }
+    PumpMessages(1);
   }
 }
 
@@ -284,8 +276,7 @@ void Interpreter::Wait(int milliseconds) {
   const bool main = OnMainThread();
   for (;;) {
     if (main) {
-      ServeRequests();
-      host_.pump.ProcessPending();
+      PumpMessages(1);
     }
     if (StopSeen() || AbortFlag()) {
       return;
@@ -296,8 +287,9 @@ void Interpreter::Wait(int milliseconds) {
     }
     const auto left = static_cast<int>(static_cast<std::uint64_t>(milliseconds) - elapsed);
     const int slice = std::min(left, kWaitSlice);
+    const bool threads = main && !threads_.Empty();  // read while the lock is held
     EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
-    if (main && threadsStarted_) {
+    if (threads) {
       // A script thread's request ends the slice early.
       shared_->requests.WaitForRequest(slice);
     } else {
@@ -313,10 +305,7 @@ void Interpreter::PumpMessages(int rounds) {
     return;
   }
   for (int round = 0; round < rounds; ++round) {
-    EngineLock& lock = shared_->lock;
-    if (lock.Wanted() && lock.HeldByCaller()) {
-      lock.GiveWay();
-    }
+    shared_->lock.GiveWay();
     ServeRequests();
     host_.pump.ProcessPending();
   }

@@ -312,7 +312,6 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   std::size_t stackBudget_;
   std::shared_ptr<ThreadShared> shared_;
   ThreadTable threads_;
-  bool threadsStarted_ = false;  // a THREAD ran in this run
   std::function<void()> threadStatementHook_;
 
   // Line records by internal line, built on first execution (engine lock).

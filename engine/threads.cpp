@@ -35,7 +35,6 @@ void Interpreter::StartThread(Frame& caller, const FunctionInfo& function,
   worker->vars = std::move(vars);
   worker->function = &function;
   worker->shared = shared_;
-  threadsStarted_ = true;
   Worker& started = *worker;
   threads_.Start(slot, worker, [this, &started] { RunWorker(started); });
   for (int wait = 0; wait < kStartWaits && !started.started.load(); ++wait) {
@@ -115,14 +114,18 @@ void Interpreter::ServeRequests() {
 }
 
 void Interpreter::WaitForThreads() {
-  if (threads_.Empty()) {
-    return;
-  }
+  // The table is read under the lock: a thread in the middle of a statement may still start
+  // another one.
+  const auto allFinished = [this] {
+    shared_->lock.Lock();
+    const bool finished = threads_.AllFinished();
+    shared_->lock.Unlock();
+    return finished;
+  };
   const std::uint64_t start = host_.clock.TickMilliseconds();
-  while (!threads_.AllFinished() && host_.clock.TickMilliseconds() - start <
-                                        static_cast<std::uint64_t>(kThreadEndMilliseconds)) {
-    ServeRequests();
-    host_.pump.ProcessPending();
+  while (!allFinished() && host_.clock.TickMilliseconds() - start <
+                               static_cast<std::uint64_t>(kThreadEndMilliseconds)) {
+    PumpMessages(1);
     shared_->requests.WaitForRequest(kThreadEndSlice);
   }
   shared_->lock.Lock();
@@ -135,7 +138,6 @@ void Interpreter::WaitForThreads() {
                          u"THREAD " + values::Utf8ToUtf16(std::to_string(slot)) +
                              u" did not end; the run ended without it"));
   }
-  threadsStarted_ = false;
 }
 
 }  // namespace vesk::engine
