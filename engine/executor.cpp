@@ -87,13 +87,9 @@ void Interpreter::OnStop(Frame& frame) {
   frame.Exit() = true;
 }
 
-LineRecord& Interpreter::RecordAt(Frame& frame, int bodyLine) {
-  // Records are filled once, under the engine lock, and then only read.
-  const auto index = static_cast<std::size_t>(frame.headerLine + 1 + bodyLine);
+LineRecord& Interpreter::BuildRecordAt(Frame& frame, std::size_t index) {
   std::unique_ptr<LineRecord>& slot = records_.at(index);
-  if (!slot) {
-    slot = BuildRecord(script_.programLines.at(index), frame);
-  }
+  slot = BuildRecord(script_.programLines.at(index), frame);
   return *slot;
 }
 

@@ -153,72 +153,243 @@ std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTr
     return nullptr;
   }
   auto fast = std::make_unique<FastExpression>();
-  if (!fast->Append(tree, tree.root, 1)) {
+  bool constant = true;
+  fast->root_ = BuildNode(tree, tree.root, 1, constant);
+  if (!fast->root_) {
     return nullptr;
   }
-  const std::vector<Step>& steps = fast->steps_;
-  fast->pair_ = steps.size() == 3 && steps[0].kind == Step::Kind::kName &&
-                (steps[1].kind == Step::Kind::kName || steps[1].kind == Step::Kind::kNumber) &&
-                steps[2].kind == Step::Kind::kBinary && steps[2].op != BinaryOperator::kOr &&
-                steps[2].op != BinaryOperator::kXor && steps[2].op != BinaryOperator::kAnd;
-  fast->name_ = steps.size() == 1 && steps[0].kind == Step::Kind::kName;
+  fast->constant_ = constant;
+  fast->name_ = fast->root_->run == &RunName;
   return fast;
 }
 
-// Appends the steps of a subtree whose value will sit at the given stack depth.
-bool FastExpression::Append(const values::ExpressionTree& tree, std::int32_t index, int depth) {
+// The node of a subtree whose value will sit at the given depth of operands waiting for
+// their operator (a right operand waits one deeper than its left one).
+std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::ExpressionTree& tree,
+                                                                std::int32_t index, int depth,
+                                                                bool& constant) {
   if (depth > kMaxDepth) {
-    return false;
+    return nullptr;
   }
-  depth_ = std::max(depth_, depth);
   const ExpressionNode& source = tree.nodes[static_cast<std::size_t>(index)];
-  Step step;
+  auto node = std::make_unique<Node>();
   switch (source.kind) {
     case ExpressionNode::Kind::kLiteral: {
       const values::ScriptValue& literal = tree.literals[static_cast<std::size_t>(source.ref)];
       if (literal.Kind() != values::ValueKind::kReal) {
-        return false;
+        return nullptr;
       }
-      step.kind = Step::Kind::kNumber;
-      step.number = literal.RealPayload();
-      break;
+      node->run = &RunNumber;
+      node->number = literal.RealPayload();
+      return node;
     }
     case ExpressionNode::Kind::kName: {
       const values::NameNode& name = *tree.names[static_cast<std::size_t>(source.ref)];
       if (!Plain(name)) {
-        return false;
+        return nullptr;
       }
-      step.name = &name;
-      step.kind = name.indexes.empty() ? Step::Kind::kName : Step::Kind::kElement;
+      constant = false;
+      node->name = &name;
+      node->run = name.indexes.empty() ? &RunName : &RunElement;
       for (const auto& indexTree : name.indexes) {
         std::unique_ptr<FastExpression> fastIndex = Build(*indexTree);
         if (!fastIndex) {
-          return false;
+          return nullptr;
         }
-        step.indexes.push_back(std::move(fastIndex));
+        node->indexes.push_back(std::move(fastIndex));
       }
-      break;
+      return node;
     }
     case ExpressionNode::Kind::kNegate:
     case ExpressionNode::Kind::kNot:
-      if (!Append(tree, source.left, depth)) {
-        return false;
+      node->left = BuildNode(tree, source.left, depth, constant);
+      if (!node->left) {
+        return nullptr;
       }
-      step.kind =
-          source.kind == ExpressionNode::Kind::kNot ? Step::Kind::kNot : Step::Kind::kNegate;
-      break;
+      node->run = source.kind == ExpressionNode::Kind::kNot ? &RunNot : &RunNegate;
+      return node;
     case ExpressionNode::Kind::kBinary:
-      if (!Append(tree, source.left, depth) || !Append(tree, source.right, depth + 1)) {
-        return false;
+      node->left = BuildNode(tree, source.left, depth, constant);
+      node->right = node->left ? BuildNode(tree, source.right, depth + 1, constant) : nullptr;
+      if (!node->right) {
+        return nullptr;
       }
-      step.kind = Step::Kind::kBinary;
-      step.op = source.op;
-      break;
+      node->op = source.op;
+      node->run = BinaryRun(source.op, *node->left, *node->right);
+      return node->run != nullptr ? std::move(node) : nullptr;
     case ExpressionNode::Kind::kCall:
     case ExpressionNode::Kind::kFail:
-      return false;
+      return nullptr;
   }
-  steps_.push_back(std::move(step));
+  return nullptr;
+}
+
+FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node& left,
+                                                  const Node& right) {
+  if (op == BinaryOperator::kOr || op == BinaryOperator::kXor || op == BinaryOperator::kAnd) {
+    return &RunBits;
+  }
+  const Operand l = left.run == &RunName ? Operand::kName : Operand::kAny;
+  const Operand r = right.run == &RunName     ? Operand::kName
+                    : right.run == &RunNumber ? Operand::kNumber
+                                              : Operand::kAny;
+  // One function per shape and operator, so that the operator's switch folds away.
+  const auto pick = [&]<BinaryOperator Op>() -> NodeRun {
+    if (l == Operand::kName) {
+      return r == Operand::kName     ? &RunBinary<Operand::kName, Operand::kName, Op>
+             : r == Operand::kNumber ? &RunBinary<Operand::kName, Operand::kNumber, Op>
+                                     : &RunBinary<Operand::kName, Operand::kAny, Op>;
+    }
+    return r == Operand::kName     ? &RunBinary<Operand::kAny, Operand::kName, Op>
+           : r == Operand::kNumber ? &RunBinary<Operand::kAny, Operand::kNumber, Op>
+                                   : &RunBinary<Operand::kAny, Operand::kAny, Op>;
+  };
+  switch (op) {
+    case BinaryOperator::kAdd:
+      return pick.operator()<BinaryOperator::kAdd>();
+    case BinaryOperator::kSubtract:
+      return pick.operator()<BinaryOperator::kSubtract>();
+    case BinaryOperator::kMultiply:
+      return pick.operator()<BinaryOperator::kMultiply>();
+    case BinaryOperator::kDivide:
+      return pick.operator()<BinaryOperator::kDivide>();
+    case BinaryOperator::kMod:
+      return pick.operator()<BinaryOperator::kMod>();
+    case BinaryOperator::kEqual:
+      return pick.operator()<BinaryOperator::kEqual>();
+    case BinaryOperator::kNotEqual:
+      return pick.operator()<BinaryOperator::kNotEqual>();
+    case BinaryOperator::kLess:
+      return pick.operator()<BinaryOperator::kLess>();
+    case BinaryOperator::kGreater:
+      return pick.operator()<BinaryOperator::kGreater>();
+    case BinaryOperator::kLessEqual:
+      return pick.operator()<BinaryOperator::kLessEqual>();
+    case BinaryOperator::kGreaterEqual:
+      return pick.operator()<BinaryOperator::kGreaterEqual>();
+    default:
+      return nullptr;
+  }
+}
+
+bool FastExpression::ReadName(const values::NameNode& name, SlotCache& cache,
+                              values::VariableStore& store, values::EvalFrame& vars,
+                              double& value) {
+  const values::Variable* variable = FindSlot(store, vars, name.ref, cache);
+  if (variable == nullptr || variable->IsArray()) {
+    return false;
+  }
+  const double* real = variable->At(0).IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  return true;
+}
+
+template <FastExpression::Operand Left, FastExpression::Operand Right, BinaryOperator Op>
+bool FastExpression::RunBinary(const Node& node, values::VariableStore& store,
+                               values::EvalFrame& vars, double& value, bool& byte) {
+  double x = 0;
+  double y = 0;
+  bool leftByte = false;
+  bool rightByte = false;
+  if constexpr (Left == Operand::kName) {
+    if (!ReadName(*node.left->name, node.left->cache, store, vars, x)) {
+      return false;
+    }
+  } else if (!node.left->run(*node.left, store, vars, x, leftByte)) {
+    return false;
+  }
+  if constexpr (Right == Operand::kNumber) {
+    y = node.right->number;
+  } else if constexpr (Right == Operand::kName) {
+    if (!ReadName(*node.right->name, node.right->cache, store, vars, y)) {
+      return false;
+    }
+  } else if (!node.right->run(*node.right, store, vars, y, rightByte)) {
+    return false;
+  }
+  const Applied applied = ApplyOperator(Op, x, y, value);
+  // Comparisons with a byte follow the general rules; only two reals are compared here.
+  if (applied == Applied::kGiveUp || (applied == Applied::kTruth && (leftByte || rightByte))) {
+    return false;
+  }
+  byte = applied == Applied::kTruth;
+  return true;
+}
+
+bool FastExpression::RunNumber(const Node& node, values::VariableStore&, values::EvalFrame&,
+                               double& value, bool& byte) {
+  value = node.number;
+  byte = false;
+  return true;
+}
+
+bool FastExpression::RunName(const Node& node, values::VariableStore& store,
+                             values::EvalFrame& vars, double& value, bool& byte) {
+  byte = false;
+  return ReadName(*node.name, node.cache, store, vars, value);
+}
+
+bool FastExpression::RunElement(const Node& node, values::VariableStore& store,
+                                values::EvalFrame& vars, double& value, bool& byte) {
+  const values::Variable* variable = FindSlot(store, vars, node.name->ref, node.cache);
+  if (variable == nullptr) {
+    return false;
+  }
+  // Evaluating the indexes reads variables and changes none: the variable stays.
+  const std::optional<std::size_t> offset = ElementOffset(*variable, node.indexes, store, vars);
+  if (!offset) {
+    return false;
+  }
+  const double* real = variable->At(*offset).IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  byte = false;
+  return true;
+}
+
+bool FastExpression::RunNegate(const Node& node, values::VariableStore& store,
+                               values::EvalFrame& vars, double& value, bool& byte) {
+  if (!node.left->run(*node.left, store, vars, value, byte)) {
+    return false;
+  }
+  value = -value;
+  byte = false;
+  return true;
+}
+
+bool FastExpression::RunNot(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                            double& value, bool& byte) {
+  if (!node.left->run(*node.left, store, vars, value, byte)) {
+    return false;
+  }
+  value = value == 0 ? 1.0 : 0.0;
+  byte = true;
+  return true;
+}
+
+bool FastExpression::RunBits(const Node& node, values::VariableStore& store,
+                             values::EvalFrame& vars, double& value, bool& byte) {
+  double x = 0;
+  double y = 0;
+  bool ignored = false;
+  if (!node.left->run(*node.left, store, vars, x, ignored) ||
+      !node.right->run(*node.right, store, vars, y, ignored)) {
+    return false;
+  }
+  const std::optional<std::int64_t> p = Truncated(x);
+  const std::optional<std::int64_t> q = Truncated(y);
+  if (!p || !q) {
+    return false;
+  }
+  value = static_cast<double>(node.op == BinaryOperator::kOr    ? (*p | *q)
+                              : node.op == BinaryOperator::kXor ? (*p ^ *q)
+                                                                : (*p & *q));
+  byte = false;
   return true;
 }
 
@@ -262,9 +433,7 @@ std::optional<bool> FastExpression::Truth(values::VariableStore& store,
 }
 
 bool FastExpression::IsConstant() const {
-  return std::none_of(steps_.begin(), steps_.end(), [](const Step& step) {
-    return step.kind == Step::Kind::kName || step.kind == Step::Kind::kElement;
-  });
+  return constant_;
 }
 
 std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
@@ -272,7 +441,7 @@ std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
   double value = 0;
   bool byte = false;
   // The most common index, a variable holding a whole number: nothing to round or check.
-  if (name_ && ReadName(steps_[0], store, vars, value) && IsWhole(value) &&
+  if (name_ && ReadName(*root_->name, root_->cache, store, vars, value) && IsWhole(value) &&
       value >= std::numeric_limits<std::int32_t>::min() &&
       value <= std::numeric_limits<std::int32_t>::max()) {
     vars.byteTextResult = false;
@@ -314,118 +483,6 @@ std::optional<std::size_t> FastExpression::ElementOffset(
     offset = offset * (static_cast<std::size_t>(bounds[k]) + 1) + static_cast<std::size_t>(*index);
   }
   return offset;
-}
-
-bool FastExpression::ReadName(const Step& step, values::VariableStore& store,
-                              values::EvalFrame& vars, double& value) {
-  const values::Variable* variable = FindSlot(store, vars, step.name->ref, step.cache);
-  if (variable == nullptr || variable->IsArray()) {
-    return false;
-  }
-  const double* real = variable->At(0).IfReal();
-  if (real == nullptr) {
-    return false;
-  }
-  value = *real;
-  return true;
-}
-
-bool FastExpression::RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
-                             bool& byte) const {
-  double x = 0;
-  double y = steps_[1].number;
-  if (!ReadName(steps_[0], store, vars, x) ||
-      (steps_[1].kind == Step::Kind::kName && !ReadName(steps_[1], store, vars, y))) {
-    return false;
-  }
-  const Applied applied = ApplyOperator(steps_[2].op, x, y, value);
-  byte = applied == Applied::kTruth;
-  return applied != Applied::kGiveUp;
-}
-
-bool FastExpression::Run(values::VariableStore& store, values::EvalFrame& vars, double& value,
-                         bool& byte) const {
-  if (pair_) {
-    return RunPair(store, vars, value, byte);
-  }
-  double stack[kMaxDepth];
-  bool bytes[kMaxDepth];
-  int top = -1;
-  for (const Step& step : steps_) {
-    switch (step.kind) {
-      case Step::Kind::kNumber:
-        ++top;
-        stack[top] = step.number;
-        bytes[top] = false;
-        continue;
-      case Step::Kind::kName:
-      case Step::Kind::kElement: {
-        const values::Variable* variable = FindSlot(store, vars, step.name->ref, step.cache);
-        if (variable == nullptr) {
-          return false;
-        }
-        std::size_t offset = 0;
-        if (step.kind == Step::Kind::kName) {
-          if (variable->IsArray()) {
-            return false;
-          }
-        } else {
-          // Evaluating the indexes reads variables and changes none: the variable stays.
-          const std::optional<std::size_t> element =
-              ElementOffset(*variable, step.indexes, store, vars);
-          if (!element) {
-            return false;
-          }
-          offset = *element;
-        }
-        const double* real = variable->At(offset).IfReal();
-        if (real == nullptr) {
-          return false;
-        }
-        ++top;
-        stack[top] = *real;
-        bytes[top] = false;
-        continue;
-      }
-      case Step::Kind::kNegate:
-        stack[top] = -stack[top];
-        bytes[top] = false;
-        continue;
-      case Step::Kind::kNot:
-        stack[top] = stack[top] == 0 ? 1.0 : 0.0;
-        bytes[top] = true;
-        continue;
-      case Step::Kind::kBinary:
-        break;
-    }
-    const double x = stack[top - 1];
-    const double y = stack[top];
-    const bool anyByte = bytes[top - 1] || bytes[top];
-    --top;
-    double& out = stack[top];
-    bytes[top] = false;
-    if (step.op == BinaryOperator::kOr || step.op == BinaryOperator::kXor ||
-        step.op == BinaryOperator::kAnd) {
-      const std::optional<std::int64_t> p = Truncated(x);
-      const std::optional<std::int64_t> q = Truncated(y);
-      if (!p || !q) {
-        return false;
-      }
-      out = static_cast<double>(step.op == BinaryOperator::kOr    ? (*p | *q)
-                                : step.op == BinaryOperator::kXor ? (*p ^ *q)
-                                                                  : (*p & *q));
-      continue;
-    }
-    const Applied applied = ApplyOperator(step.op, x, y, out);
-    // Comparisons with a byte follow the general rules; only two reals are compared here.
-    if (applied == Applied::kGiveUp || (applied == Applied::kTruth && anyByte)) {
-      return false;
-    }
-    bytes[top] = applied == Applied::kTruth;
-  }
-  value = stack[0];
-  byte = bytes[0];
-  return top == 0;
 }
 
 std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values::NameNode& name) {

@@ -89,29 +89,54 @@ class FastExpression {
                           values::EvalFrame& vars, double value, bool byte);
 
  private:
-  // The expression as a sequence of steps on a small stack of numbers, operands before
-  // their operator, left before right.
-  struct Step {
-    enum class Kind : std::uint8_t { kNumber, kName, kElement, kNegate, kNot, kBinary };
-    Kind kind = Kind::kNumber;
+  // The expression as a tree of nodes, each computing its value with the function chosen for
+  // its shape when the tree was built (an operator with a number or a variable on its right
+  // is a node of its own), operands left before right.
+  struct Node;
+  using NodeRun = bool (*)(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                           double& value, bool& byte);
+  struct Node {
+    NodeRun run = nullptr;
     values::BinaryOperator op = values::BinaryOperator::kAdd;
-    double number = 0;
-    const values::NameNode* name = nullptr;
-    std::vector<std::unique_ptr<FastExpression>> indexes;
+    double number = 0;                       // a number, or the number on the right
+    const values::NameNode* name = nullptr;  // a variable, or the variable on the right
+    std::vector<std::unique_ptr<FastExpression>> indexes;  // of an element
     mutable SlotCache cache;
+    std::unique_ptr<Node> left;
+    std::unique_ptr<Node> right;
   };
   static constexpr int kMaxDepth = 16;
 
-  bool Append(const values::ExpressionTree& tree, std::int32_t index, int depth);
-  // The most common form, a variable and an operator with a number or another variable
-  // (n - 1, i MOD 3, x < y), run without the step loop; the same results as Run.
-  bool RunPair(values::VariableStore& store, values::EvalFrame& vars, double& value,
-               bool& byte) const;
-  // A plain variable holding a real, as a name step reads it.
-  static bool ReadName(const Step& step, values::VariableStore& store, values::EvalFrame& vars,
-                       double& value);
+  static std::unique_ptr<Node> BuildNode(const values::ExpressionTree& tree, std::int32_t index,
+                                         int depth, bool& constant);
+  // The operator node for the shape of its operands.
+  static NodeRun BinaryRun(values::BinaryOperator op, const Node& left, const Node& right);
+
+  // A plain variable holding a real.
+  static bool ReadName(const values::NameNode& name, SlotCache& cache, values::VariableStore& store,
+                       values::EvalFrame& vars, double& value);
+  // What an operand of an operator node is: any node, a plain variable, a number.
+  enum class Operand : std::uint8_t { kAny, kName, kNumber };
+  template <Operand Left, Operand Right, values::BinaryOperator Op>
+  static bool RunBinary(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                        double& value, bool& byte);
+  static bool RunNumber(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                        double& value, bool& byte);
+  static bool RunName(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                      double& value, bool& byte);
+  static bool RunElement(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                         double& value, bool& byte);
+  static bool RunNegate(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                        double& value, bool& byte);
+  static bool RunNot(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                     double& value, bool& byte);
+  static bool RunBits(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                      double& value, bool& byte);
+
   // The unfinished value; false to give up.
-  bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const;
+  bool Run(values::VariableStore& store, values::EvalFrame& vars, double& value, bool& byte) const {
+    return root_->run(*root_, store, vars, value, byte);
+  }
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
   // The element an assignment to the target writes, or nullptr for the general way.
@@ -121,10 +146,9 @@ class FastExpression {
       const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
       values::VariableStore& store, values::EvalFrame& vars);
 
-  std::vector<Step> steps_;
-  int depth_ = 0;
-  bool pair_ = false;  // RunPair applies
-  bool name_ = false;  // a plain variable alone
+  std::unique_ptr<Node> root_;
+  bool constant_ = false;  // no variables
+  bool name_ = false;      // a plain variable alone
 };
 
 }  // namespace vesk::engine

@@ -224,8 +224,8 @@ void Interpreter::StopHotKeyPressed() {
   }
 }
 
-void Interpreter::Tick() {
-  if (--tickBudget_ <= 0) {
+void Interpreter::TickSlow() {
+  if (tickBudget_ <= 0) {
     if (OnMainThread()) {
       PaceMessages();
     } else {

@@ -128,8 +128,15 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
    private:
     Interpreter& interpreter_;
   };
-  // Once per step and per loop turn: window messages at a bounded rate, the pause state.
-  void Tick();
+  // Once per step and per loop turn: window messages at a bounded rate, the turns of other
+  // threads, their requests, the pause state. Most steps only count down.
+  void Tick() {
+    if (--tickBudget_ <= 0 || shared_->lock.Wanted() || shared_->requests.Pending() ||
+        paused_.load(std::memory_order_relaxed)) {
+      TickSlow();
+    }
+  }
+  [[gnu::noinline]] void TickSlow();
   void PaceMessages();
   void WaitWhilePaused();
   // Sleeps in short slices, serving messages and giving up early on a stop; the engine lock
@@ -172,7 +179,13 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
            !frame.pendingUnwind && !AbortFlag();
   }
   void OnStop(Frame& frame);
-  LineRecord& RecordAt(Frame& frame, int bodyLine);
+  LineRecord& RecordAt(Frame& frame, int bodyLine) {
+    // Records are filled once, under the engine lock, and then only read.
+    const auto index = static_cast<std::size_t>(frame.headerLine + 1 + bodyLine);
+    LineRecord* record = index < records_.size() ? records_[index].get() : nullptr;
+    return record != nullptr ? *record : BuildRecordAt(frame, index);
+  }
+  [[gnu::noinline]] LineRecord& BuildRecordAt(Frame& frame, std::size_t index);
   void Execute(Frame& frame, LineRecord& record);
   // A plain statement outside the line records (the parts of a single-line IF).
   void ExecuteStatement(Frame& frame, LineRecord& record);

@@ -81,6 +81,9 @@ TEST_F(FastExpressionTest, GivesTheEvaluatorsValue) {
       u"-X",
       u"(X > Y) + 1",
       u"(X > Y) AND 1",
+      u"X * Y - NEG / 2",
+      u"Y - X > NEG",
+      u"-X <= Y * 2",
       u"A[2][3] + A[1, 2]",
       u"A[0][1.9]",
       u"BIG > 1",
@@ -99,6 +102,7 @@ TEST_F(FastExpressionTest, GivesUpOnWhatItDoesNotHandle) {
       u"TEXT + 1",   // a text
       u"FLAG + 1",   // a byte held by a variable
       u"1 < 2 = 1",  // a comparison of a byte
+      u"(X > Y) > Y", u"Y = (X > Y)",
       u"X MOD Z",    // the error of MOD 0
       u"A[3][0]",    // out of range
       u"A[1]",       // a part of the array
