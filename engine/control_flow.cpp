@@ -191,25 +191,34 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
   const bool plain = name.indexes.empty() && name.dots == 0;
   std::vector<values::ScriptValue> indexes;
 
-  // The loop variable: located once per access through the name memo of the frame; an
-  // indexed or dotted variable goes the general way.
+  // The loop variable: a plain one is found through the slot the line remembers; an indexed
+  // or dotted variable goes the general way.
+  const auto slot = [&]() -> values::ScriptValue* {
+    if (!plain) {
+      return nullptr;
+    }
+    values::Variable* variable = FindSlot(store_, *frame.vars, name.ref, record.loopSlot);
+    if (variable == nullptr || variable->IsArray() || variable->Size() == 0) {
+      return nullptr;
+    }
+    return &variable->MutableAt(0);
+  };
   const auto write = [&](double value) {
-    if (plain) {
-      values::Variable* variable = FindSlot(store_, *frame.vars, name.ref, record.loopSlot);
-      if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
-        variable->MutableAt(0) = values::ScriptValue::Real(value);
-        return true;
-      }
+    if (values::ScriptValue* held = slot()) {
+      held->SetReal(value);
+      return true;
     }
     return evaluator_.Assign(name, values::ScriptValue::Real(value), *frame.vars);
   };
   const auto read = [&]() -> std::optional<double> {
     values::ValueRef ref;
-    if (plain) {
-      values::Variable* variable = FindSlot(store_, *frame.vars, name.ref, record.loopSlot);
-      if (variable != nullptr && !variable->IsArray() && variable->Size() > 0) {
-        ref.Borrow(variable->At(0));
-      } else if (!store_.Read(*frame.vars, name.ref, {}, ref)) {
+    if (values::ScriptValue* held = slot()) {
+      if (const double* real = held->IfReal()) {
+        return *real;
+      }
+      ref.Borrow(*held);
+    } else if (plain) {
+      if (!store_.Read(*frame.vars, name.ref, {}, ref)) {
         return std::nullopt;
       }
     } else if (!evaluator_.EvaluateIndexes(name, *frame.vars, values::EvalMode::kRun, indexes) ||
