@@ -120,10 +120,9 @@ void Interpreter::IfBlock(Frame& frame, const LineRecord& record) {
   }
 }
 
-void Interpreter::Select(Frame& frame, const LineRecord& record) {
+bool Interpreter::SelectCase(Frame& frame, const LineRecord& record, int& target) {
   const int start = frame.Line();
   const int selend = start + record.selendOffset;
-  const int defaultLine = record.defaultOffset > 0 ? start + record.defaultOffset : -1;
   std::vector<values::ScriptValue>& stack = Thread().values;
   const std::size_t base = stack.size();
   struct Restore {
@@ -131,39 +130,60 @@ void Interpreter::Select(Frame& frame, const LineRecord& record) {
     std::size_t base;
     ~Restore() { stack.resize(base); }
   } restore{stack, base};
-  try {
-    const bool sameStr = store_.Rules().values.sameStr;
-    std::optional<values::ScriptValue> selector =
-        EvaluateValue(frame, *record.expression, record.fast.get());
-    if (!selector) {
+  const bool sameStr = store_.Rules().values.sameStr;
+  std::optional<values::ScriptValue> selector =
+      EvaluateValue(frame, *record.expression, record.fast.get());
+  if (!selector) {
+    frame.Line() = selend;
+    return false;
+  }
+  const values::ScriptValue wanted = SelectForm(std::move(*selector), sameStr);
+  // Every CASE value is evaluated before any comparison (constant ones were once).
+  for (const CaseField& field : record.cases) {
+    if (field.constant) {
+      continue;
+    }
+    std::optional<values::ScriptValue> value = EvaluateValue(frame, *field.value, field.fast.get());
+    if (frame.Line() != start) {
+      return false;
+    }
+    if (!value) {
       frame.Line() = selend;
-      return;
+      return false;
     }
-    const values::ScriptValue wanted = SelectForm(std::move(*selector), sameStr);
-    // Every CASE value is evaluated before any comparison (constant ones were once).
-    for (const CaseField& field : record.cases) {
-      if (field.constant) {
-        continue;
-      }
-      std::optional<values::ScriptValue> value =
-          EvaluateValue(frame, *field.value, field.fast.get());
-      if (frame.Line() != start) {
-        return;
-      }
-      if (!value) {
-        frame.Line() = selend;
-        return;
-      }
-      stack.push_back(SelectForm(std::move(*value), sameStr));
+    stack.push_back(SelectForm(std::move(*value), sameStr));
+  }
+  std::size_t evaluated = base;
+  for (const CaseField& field : record.cases) {
+    const values::ScriptValue& candidate = field.constant ? *field.constant : stack[evaluated++];
+    if (VariantEqual(wanted, candidate).value_or(false)) {
+      target = start + field.offset;
+      return true;
     }
+  }
+  return true;
+}
+
+void Interpreter::Select(Frame& frame, const LineRecord& record) {
+  const int start = frame.Line();
+  const int selend = start + record.selendOffset;
+  const int defaultLine = record.defaultOffset > 0 ? start + record.defaultOffset : -1;
+  try {
     int target = defaultLine >= 0 ? defaultLine : selend;
-    std::size_t evaluated = base;
-    for (const CaseField& field : record.cases) {
-      const values::ScriptValue& candidate = field.constant ? *field.constant : stack[evaluated++];
-      if (VariantEqual(wanted, candidate).value_or(false)) {
-        target = start + field.offset;
-        break;
+    double number = 0;
+    bool byte = false;
+    // A number against CASE values that are all constant numbers: compared as reals, which
+    // is what the general comparison does with two reals.
+    if (record.casesAllReal && record.fast && !Stopping() &&
+        record.fast->EvaluateNumber(store_, *frame.vars, number, byte) && !byte) {
+      for (const CaseField& field : record.cases) {
+        if (field.constant->RealPayload() == number) {
+          target = start + field.offset;
+          break;
+        }
       }
+    } else if (!SelectCase(frame, record, target)) {
+      return;
     }
     frame.Line() = target + 1;
     // A CASE body ends at the next CASE or DEFAULT line.

@@ -222,6 +222,9 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void SingleLineIf(Frame& frame, LineRecord& record);
   void IfBlock(Frame& frame, const LineRecord& record);
   void Select(Frame& frame, const LineRecord& record);
+  // The CASE the selector matches, by the general comparison; target stays when none does.
+  // False when the SELECT ends here (an error, or a call moved the line).
+  bool SelectCase(Frame& frame, const LineRecord& record, int& target);
   void For(Frame& frame, const LineRecord& record);
   void While(Frame& frame, const LineRecord& record);
   void Repeat(Frame& frame, const LineRecord& record);

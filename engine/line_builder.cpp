@@ -1,5 +1,6 @@
 // Line records: the classification of a statement and the decoding of a block marker, done
 // once per line and kept for the run.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -331,6 +332,10 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
         record.cases.push_back(std::move(entry));
       }
     }
+    record.casesAllReal =
+        std::all_of(record.cases.begin(), record.cases.end(), [](const CaseField& entry) {
+          return entry.constant && entry.constant->Kind() == values::ValueKind::kReal;
+        });
   } else if (word == u"5#") {
     record.op = LineOp::kFor;
     record.target = &cache_.Name(FieldAt(fields, 0));

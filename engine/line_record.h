@@ -93,7 +93,8 @@ struct LineRecord {
   int fields[3] = {0, 0, 0};
   // SELECT
   std::vector<CaseField> cases;
-  int defaultOffset = 0;  // 0: no DEFAULT
+  bool casesAllReal = false;  // every CASE value is a constant real
+  int defaultOffset = 0;      // 0: no DEFAULT
   int selendOffset = 0;
   // Single-line IF
   std::unique_ptr<LineRecord> thenPart;
