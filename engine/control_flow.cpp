@@ -298,15 +298,21 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
       frame.Line() = next;
       return;
     }
+    const double limit = *to;
+    const double by = *step;
     double current = *from;
     for (;;) {
       if (frame.Line() == start) {
-        std::optional<double> value = read();
-        if (!value) {
+        // The body may have changed the variable: every turn tests what it holds.
+        const values::ScriptValue* held = slot();
+        if (const double* real = held != nullptr ? held->IfReal() : nullptr) {
+          current = *real;
+        } else if (std::optional<double> value = read()) {
+          current = *value;
+        } else {
           break;
         }
-        current = *value;
-        if (*step > 0 ? current > *to : current < *to) {
+        if (by > 0 ? current > limit : current < limit) {
           break;
         }
         ++frame.Line();
@@ -325,7 +331,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
         break;
       }
       frame.Line() = start;
-      if (!write(current + *step)) {
+      if (!write(current + by)) {
         break;
       }
       Tick();
