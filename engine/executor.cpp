@@ -67,7 +67,9 @@ void Interpreter::StepLine(Frame& frame) {
   LineRecord& record = RecordAt(frame, frame.Line());
   try {
     if (record.op == LineOp::kAssign) {
-      Assign(frame, record);  // the most frequent statement, without the dispatch
+      if (!AssignNumber(frame, record)) {  // the most frequent statement, without the dispatch
+        Assign(frame, record);
+      }
     } else {
       Execute(frame, record);
     }
@@ -232,23 +234,17 @@ void Interpreter::Print(Frame& frame, const LineRecord& record) {
 }
 
 void Interpreter::Assign(Frame& frame, const LineRecord& record) {
+  // A number never takes the append form, nor a text the numeric one: which is tried first
+  // does not matter.
+  if (AssignNumber(frame, record)) {
+    return;
+  }
   if (record.append.matches && record.append.misses < AppendForm::kGiveUp) {
     if (AppendInPlace(frame, record)) {
       record.append.misses = 0;
       return;
     }
     ++record.append.misses;
-  }
-  if (record.fast && !Stopping()) {
-    double number = 0;
-    bool byte = false;
-    if (record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
-      if (!record.fastTarget ||
-          !FastExpression::StoreNumber(*record.fastTarget, store_, *frame.vars, number, byte)) {
-        StoreInto(frame, *record.target, FastExpression::NumberValue(number, byte));
-      }
-      return;
-    }
   }
   std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
   if (!value) {

@@ -12,15 +12,6 @@ using values::BinaryOperator;
 using values::ExpressionNode;
 
 constexpr double kTwoTo63 = 9223372036854775808.0;
-constexpr double kTwoTo53 = 9007199254740992.0;
-
-// A whole number within the range where doubles count every integer: nothing to round.
-bool IsWhole(double real) {
-  if (!(real > -kTwoTo53 && real < kTwoTo53)) {
-    return false;
-  }
-  return static_cast<double>(static_cast<std::int64_t>(real)) == real;
-}
 
 // The operands of AND, OR and XOR: truncated toward zero to 64 bits.
 std::optional<std::int64_t> Truncated(double real) {
@@ -51,7 +42,7 @@ std::optional<std::int64_t> Truncated(double real) {
 
 // The operands of MOD: whole numbers as they are, others rounded half to even.
 inline std::optional<std::int64_t> Rounded(double real) {
-  if (IsWhole(real)) {
+  if (IsWholeNumber(real)) {
     return static_cast<std::int64_t>(real);
   }
   return RoundedFraction(real);
@@ -393,43 +384,9 @@ bool FastExpression::RunBits(const Node& node, values::VariableStore& store,
   return true;
 }
 
-std::optional<values::ScriptValue> FastExpression::Evaluate(values::VariableStore& store,
-                                                            values::EvalFrame& vars) const {
-  double value = 0;
-  bool byte = false;
-  if (!EvaluateNumber(store, vars, value, byte)) {
-    return std::nullopt;
-  }
-  return NumberValue(value, byte);
-}
-
-bool FastExpression::EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars,
-                                    double& value, bool& byte) const {
-  if (!Run(store, vars, value, byte)) {
-    return false;
-  }
-  vars.byteTextResult = false;
-  if (!byte && !IsWhole(value)) {  // a whole number has nothing to round
-    value = values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
-                .RealPayload();
-  }
-  return true;
-}
-
-std::optional<bool> FastExpression::Truth(values::VariableStore& store,
-                                          values::EvalFrame& vars) const {
-  double value = 0;
-  bool byte = false;
-  if (!Run(store, vars, value, byte)) {
-    return std::nullopt;
-  }
-  vars.byteTextResult = false;
-  if (byte || IsWhole(value)) {
-    return value != 0;
-  }
-  // Rounding to 12 decimals may make a tiny value 0.
+double FastExpression::Finished(double value, values::VariableStore& store) {
   return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
-             .RealPayload() != 0;
+      .RealPayload();
 }
 
 bool FastExpression::IsConstant() const {
@@ -441,7 +398,7 @@ std::optional<std::int32_t> FastExpression::Index(values::VariableStore& store,
   double value = 0;
   bool byte = false;
   // The most common index, a variable holding a whole number: nothing to round or check.
-  if (name_ && ReadName(*root_->name, root_->cache, store, vars, value) && IsWhole(value) &&
+  if (name_ && ReadName(*root_->name, root_->cache, store, vars, value) && IsWholeNumber(value) &&
       value >= std::numeric_limits<std::int32_t>::min() &&
       value <= std::numeric_limits<std::int32_t>::max()) {
     vars.byteTextResult = false;
@@ -501,17 +458,11 @@ std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values
   return target;
 }
 
-values::ScriptValue* FastExpression::Slot(const Target& target, values::VariableStore& store,
-                                          values::EvalFrame& vars) {
-  values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
-  if (variable == nullptr) {
-    return nullptr;
-  }
-  if (target.indexes.empty()) {
-    return variable->Size() == 0 ? nullptr : &variable->MutableAt(0);
-  }
-  const std::optional<std::size_t> offset = ElementOffset(*variable, target.indexes, store, vars);
-  return offset ? &variable->MutableAt(*offset) : nullptr;
+values::ScriptValue* FastExpression::ElementSlot(const Target& target, values::Variable& variable,
+                                                 values::VariableStore& store,
+                                                 values::EvalFrame& vars) {
+  const std::optional<std::size_t> offset = ElementOffset(variable, target.indexes, store, vars);
+  return offset ? &variable.MutableAt(*offset) : nullptr;
 }
 
 bool FastExpression::Store(const Target& target, values::VariableStore& store,
@@ -524,23 +475,6 @@ bool FastExpression::Store(const Target& target, values::VariableStore& store,
     return false;
   }
   *slot = std::move(value);
-  return true;
-}
-
-bool FastExpression::StoreNumber(const Target& target, values::VariableStore& store,
-                                 values::EvalFrame& vars, double value, bool byte) {
-  if (vars.exitFlag) {
-    return true;
-  }
-  values::ScriptValue* slot = Slot(target, store, vars);
-  if (slot == nullptr) {
-    return false;
-  }
-  if (byte) {
-    *slot = NumberValue(value, true);
-  } else {
-    slot->SetReal(value);
-  }
   return true;
 }
 

@@ -45,6 +45,13 @@ inline values::Variable* FindSlot(values::VariableStore& store, values::EvalFram
   return FindSlotSlow(store, vars, name, cache);
 }
 
+// A whole number within the range where doubles count every integer: nothing to round.
+inline bool IsWholeNumber(double real) {
+  constexpr double kTwoTo53 = 9007199254740992.0;
+  return real > -kTwoTo53 && real < kTwoTo53 &&
+         static_cast<double>(static_cast<std::int64_t>(real)) == real;
+}
+
 class FastExpression {
  public:
   // The numeric form of the tree, or nullptr when it uses anything else (calls, strings,
@@ -55,19 +62,47 @@ class FastExpression {
   // caller has made sure that the run is not stopping (a stopping run reads every name as
   // the byte 0, which only the evaluator does).
   std::optional<values::ScriptValue> Evaluate(values::VariableStore& store,
-                                              values::EvalFrame& vars) const;
+                                              values::EvalFrame& vars) const {
+    double value = 0;
+    bool byte = false;
+    if (!EvaluateNumber(store, vars, value, byte)) {
+      return std::nullopt;
+    }
+    return NumberValue(value, byte);
+  }
 
   // The same as Evaluate without building the value: a finished real, or the byte 0 or 1
   // when byte is set. False to give up.
   bool EvaluateNumber(values::VariableStore& store, values::EvalFrame& vars, double& value,
-                      bool& byte) const;
+                      bool& byte) const {
+    if (!Run(store, vars, value, byte)) {
+      return false;
+    }
+    vars.byteTextResult = false;
+    if (!byte && !IsWholeNumber(value)) {  // a whole number has nothing to round
+      value = Finished(value, store);
+    }
+    return true;
+  }
   static values::ScriptValue NumberValue(double value, bool byte) {
     return byte ? values::ScriptValue::Byte(value != 0 ? 1 : 0) : values::ScriptValue::Real(value);
   }
 
   // The expression as the condition of IF, WHILE or UNTIL: its finished value compared with
   // 0, or nullopt.
-  std::optional<bool> Truth(values::VariableStore& store, values::EvalFrame& vars) const;
+  std::optional<bool> Truth(values::VariableStore& store, values::EvalFrame& vars) const {
+    double value = 0;
+    bool byte = false;
+    if (!Run(store, vars, value, byte)) {
+      return std::nullopt;
+    }
+    vars.byteTextResult = false;
+    if (byte || IsWholeNumber(value)) {
+      return value != 0;
+    }
+    // Rounding to 12 decimals may make a tiny value 0.
+    return Finished(value, store) != 0;
+  }
   // Numbers and operators only: the value never changes.
   bool IsConstant() const;
 
@@ -86,7 +121,21 @@ class FastExpression {
                     values::ScriptValue& value);
   // Store for a value from EvaluateNumber.
   static bool StoreNumber(const Target& target, values::VariableStore& store,
-                          values::EvalFrame& vars, double value, bool byte);
+                          values::EvalFrame& vars, double value, bool byte) {
+    if (vars.exitFlag) {
+      return true;  // an abandoned frame writes nothing
+    }
+    values::ScriptValue* slot = Slot(target, store, vars);
+    if (slot == nullptr) {
+      return false;
+    }
+    if (byte) {
+      *slot = NumberValue(value, true);
+    } else {
+      slot->SetReal(value);
+    }
+    return true;
+  }
 
  private:
   // The expression as a tree of nodes, each computing its value with the function chosen for
@@ -141,7 +190,20 @@ class FastExpression {
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
   // The element an assignment to the target writes, or nullptr for the general way.
   static values::ScriptValue* Slot(const Target& target, values::VariableStore& store,
-                                   values::EvalFrame& vars);
+                                   values::EvalFrame& vars) {
+    values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
+    if (variable == nullptr) {
+      return nullptr;
+    }
+    if (target.indexes.empty()) {
+      return variable->Size() == 0 ? nullptr : &variable->MutableAt(0);
+    }
+    return ElementSlot(target, *variable, store, vars);
+  }
+  static values::ScriptValue* ElementSlot(const Target& target, values::Variable& variable,
+                                          values::VariableStore& store, values::EvalFrame& vars);
+  // A real finished as a whole expression's value is (rounded to 12 decimals).
+  [[gnu::noinline]] static double Finished(double value, values::VariableStore& store);
   static std::optional<std::size_t> ElementOffset(
       const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
       values::VariableStore& store, values::EvalFrame& vars);

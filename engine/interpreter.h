@@ -191,6 +191,21 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void ExecuteStatement(Frame& frame, LineRecord& record);
   void Print(Frame& frame, const LineRecord& record);
   void Assign(Frame& frame, const LineRecord& record);
+  // The assignment of a number through the numeric forms; false when the general way has to
+  // do it (a member of an object or of a WITH target is never written here).
+  bool AssignNumber(Frame& frame, const LineRecord& record) {
+    double number = 0;
+    bool byte = false;
+    if (!record.fast || record.comTarget || record.withDependent || Stopping() ||
+        !record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
+      return false;
+    }
+    if (!record.fastTarget ||
+        !FastExpression::StoreNumber(*record.fastTarget, store_, *frame.vars, number, byte)) {
+      StoreInto(frame, *record.target, FastExpression::NumberValue(number, byte));
+    }
+    return true;
+  }
   bool AppendInPlace(Frame& frame, const LineRecord& record);
   void AppendText(values::Variable& variable, std::u16string_view appended, bool fromItself);
   void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
