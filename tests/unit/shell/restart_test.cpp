@@ -32,7 +32,7 @@ TEST(RestartRecordText, FieldsInOrderWithTheSpecificationLast) {
       {{1, WindowBounds{300, 200, 420, 160}, u"VScript", u"C:\\WORK\\S.VSK"},
        u"1,300,200,420,160,VScript,C:\\WORK\\S.VSK"},
       {{0, WindowBounds{-8, 0, 231, 125}, u"", u""}, u"0,-8,0,231,125,,"},
-      // A comma of the caption cannot be told from a separator; the specification's can.
+      // A comma of the caption cannot be told from a separator; the script's can.
       {{1, WindowBounds{1, 2, 3, 4}, u"VESK - A,B.VSK", u"C:\\A,B.VSK \"x,y\""},
        u"1,1,2,3,4,VESK - A\uFF0CB.VSK,C:\\A,B.VSK \"x,y\""},
       {{1, WindowBounds{1, 2, 3, 4}, u"two\r\nlines", u"C:\\S.VSK"},
@@ -225,6 +225,20 @@ TEST_F(RestartTest, InRunModeTheRestartWithoutPlayingJustEndsTheProgram) {
   EXPECT_TRUE(env_.system.starts.empty());
   EXPECT_EQ(Record(), std::nullopt);
   EXPECT_FALSE(env_.files.FileExists(kSavedLog));
+}
+
+TEST_F(RestartTest, AScriptThreadAsksAndTheMainThreadCarriesItOut) {
+  env_.AddText(u"C:\\WORK\\T.VSK",
+               "THREAD restarter()\n"
+               "SLEEP(30)\n"
+               "PRINT \"not reached\"\n"
+               "PROCEDURE restarter()\n"
+               "  POFF(P_VESK_REEXEC, 1)\n"
+               "FEND\n");
+  EXPECT_EQ(Run({u"C:\\WORK\\T.VSK"}), 0);
+  EXPECT_TRUE(env_.logWindow.lines.empty());
+  EXPECT_EQ(env_.system.starts, (std::vector<Lines>{{u"VESK_REBOOT_$2"}}));
+  EXPECT_EQ(Record(), u"1,0,0,231,125,VScript,C:\\WORK\\T.VSK");
 }
 
 TEST_F(RestartTest, TheSavedTextGoesWhereTheSettingsGo) {
