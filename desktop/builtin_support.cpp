@@ -11,10 +11,14 @@ using builtins::BuiltinError;
 void RequireDesktop(DesktopServices& services, std::u16string_view builtinName) {
   if (services.Desktop().Available())
     return;
+  throw BuiltinError(NotAvailableMessage(builtinName));
+}
+
+std::u16string NotAvailableMessage(std::u16string_view builtinName) {
   std::u16string message(builtinName);
   message +=
       IsJapanese() ? u": このプラットフォームでは使えません" : u": not available on this platform";
-  throw BuiltinError(std::move(message));
+  return message;
 }
 
 void Wait(builtins::BuiltinContext& context, std::int64_t milliseconds) {

@@ -14,6 +14,8 @@ namespace vesk::desktop::support {
 
 // Throws the script error for a platform without a desktop.
 void RequireDesktop(DesktopServices& services, std::u16string_view builtinName);
+// The message of that error.
+std::u16string NotAvailableMessage(std::u16string_view builtinName);
 
 // A wait of that many milliseconds in short slices that pump messages and end early on a
 // stop request.

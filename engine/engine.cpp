@@ -110,6 +110,26 @@ void Engine::SetEmbeddedScript(bool embedded) {
   interpreter_->SetEmbeddedScript(embedded);
 }
 
+void Engine::SetScriptFromCommandLine(bool fromCommandLine) {
+  interpreter_->SetScriptFromCommandLine(fromCommandLine);
+}
+
+void Engine::SetComRestartFlag() {
+  interpreter_->SetComRestartFlag();
+}
+
+void Engine::ClearComRestartFlag() {
+  interpreter_->ClearComRestartFlag();
+}
+
+bool Engine::ComRestartFlag() const {
+  return interpreter_->ComRestartFlag();
+}
+
+void Engine::PostRestart(int parameter) {
+  interpreter_->PostRestart(parameter);
+}
+
 void Engine::SetNativeStackBudget(std::size_t bytes) {
   interpreter_->SetNativeStackBudget(bytes);
 }

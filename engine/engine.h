@@ -71,6 +71,19 @@ class Engine {
   void ClearExitExitStop();
   int ExitCode() const;
   void SetEmbeddedScript(bool embedded);
+  // The program was started with a script on its command line (run mode, restarts of it
+  // included): it closes after the play, so the end of a run never restarts it.
+  void SetScriptFromCommandLine(bool fromCommandLine);
+  // ComRestartFlag: set by the built-ins that create or attach automation objects, cleared
+  // when a run starts and when the restart was carried out. When it is set at the end of a
+  // run, the end of the run posts the restart with parameter 0 (unless the script came from
+  // the command line or is embedded).
+  void SetComRestartFlag();
+  void ClearComRestartFlag();
+  bool ComRestartFlag() const;
+  // Posts the restart message (0x80CC) with the parameter to the thread that processes
+  // messages: the program starts itself again once the play has ended. Any thread.
+  void PostRestart(int parameter);
   // Native stack that nested user function calls may use before the run stops them with a
   // script error. The thread running scripts needs this much plus a margin.
   void SetNativeStackBudget(std::size_t bytes);

@@ -90,6 +90,7 @@ void Interpreter::Compile(const std::vector<std::u16string>& assembledSource) {
   exitCode_ = 0;
   comErrorIgnore_ = false;
   comErrorFlag_ = false;
+  comRestart_.store(false);
   ClearRunTables();
   {
     NoUserCalls noCalls(*this);
@@ -204,6 +205,15 @@ void Interpreter::EndOfRun() {
   script_.programLines.clear();
   script_.lineMap.Clear();
   host_.pump.ProcessPending();
+  // A program started to run one script closes after the play; any other restarts itself
+  // after a run that used automation objects, to let go of what they left behind.
+  if (comRestart_.load() && !scriptFromCommandLine_ && !embeddedScript_) {
+    PostRestart(0);
+  }
+}
+
+void Interpreter::PostRestart(int parameter) {
+  host_.pump.PostEngineMessage(platform::EngineMessage::kRestart, parameter);
 }
 
 void Interpreter::ClearExitExitStop() {

@@ -79,6 +79,12 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   void ClearExitExitStop();
   int ExitCode() const { return exitCode_; }
   void SetEmbeddedScript(bool embedded) { embeddedScript_ = embedded; }
+  void SetScriptFromCommandLine(bool fromCommandLine) { scriptFromCommandLine_ = fromCommandLine; }
+  void SetComRestartFlag() { comRestart_.store(true); }
+  void ClearComRestartFlag() { comRestart_.store(false); }
+  bool ComRestartFlag() const { return comRestart_.load(); }
+  // The restart message (0x80CC) to the thread that processes messages; from any thread.
+  void PostRestart(int parameter);
   void SetPaused(bool paused) { paused_.store(paused); }
   builtins::BuiltinRegistry& Builtins() { return registry_; }
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
@@ -334,6 +340,10 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // Written by EXITEXIT on any thread, read by the play between repetitions.
   std::atomic<bool> endedByExitExit_{false};
   bool embeddedScript_ = false;
+  bool scriptFromCommandLine_ = false;
+  // An automation object was created or attached during the run: the program restarts
+  // itself when the run ends (unless it closes after the play anyway).
+  std::atomic<bool> comRestart_{false};
   std::atomic<int> exitCode_{0};
   bool comErrorIgnore_ = false;
   bool comErrorFlag_ = false;

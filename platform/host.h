@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk::platform {
 
@@ -27,6 +28,14 @@ class Clock {
   virtual void SleepMilliseconds(int ms) = 0;
 };
 
+// The program's private messages to the thread that processes messages (the messages of the
+// engine's window). They are posted from any thread and handled on that thread at its next
+// message processing, never inside the call that posts them.
+enum class EngineMessage : unsigned {
+  // The program starts itself again; the parameter 1 plays the script again at once.
+  kRestart = 0x80CC,
+};
+
 class MessagePump {
  public:
   virtual ~MessagePump() = default;
@@ -45,6 +54,12 @@ class MessagePump {
     return false;
   }
   virtual void UnregisterHotKey(int id) { (void)id; }
+  // Queues the message for the thread that processes messages; safe from any thread.
+  virtual void PostEngineMessage(EngineMessage message, std::intptr_t parameter) = 0;
+  // Set on the thread that processes messages before anything is posted; an empty handler
+  // drops what comes.
+  virtual void SetEngineMessageHandler(
+      std::function<void(EngineMessage, std::intptr_t)> handler) = 0;
   // After a play: eleven short sleeps with message processing, so that windows settle.
   virtual void Settle(Clock& clock) {
     for (int round = 0; round < 11; ++round) {
@@ -52,6 +67,15 @@ class MessagePump {
       ProcessPending();
     }
   }
+};
+
+// A top-level window's place on the screen: its outer frame, in pixels.
+struct WindowBounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowBounds&) const = default;
 };
 
 // The log window: the face of the log that a person sees.
@@ -63,6 +87,12 @@ class LogWindow {
   virtual void Clear() = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual bool IsVisible() = 0;
+  // Where the window is (or would be when shown), and its caption; a restart of the program
+  // carries both over.
+  virtual WindowBounds Bounds() = 0;
+  virtual void SetBounds(const WindowBounds& bounds) = 0;
+  virtual std::u16string Caption() = 0;
+  virtual void SetCaption(std::u16string_view caption) = 0;
 };
 
 enum class MessageBoxResult { Ok, Cancel, Yes, No };
@@ -86,6 +116,9 @@ class System {
   // Standard handles (UTF-8). Return false when the handle is not there.
   virtual bool WriteStdout(std::string_view utf8) = 0;
   virtual bool WriteStderr(std::string_view utf8) = 0;
+  // Starts this program's own executable (its module path, never a path from elsewhere) as
+  // a new process with these arguments and does not wait for it. False when it could not.
+  virtual bool StartOwnExecutable(const std::vector<std::u16string>& arguments) = 0;
 };
 
 class AnsiCodec;

@@ -32,6 +32,10 @@ LaunchCommand ParseCommandLine(const std::vector<std::u16string>& arguments) {
   bool haveScript = false;
   for (const std::u16string& argument : arguments) {
     if (argument == kRestartMarker) {
+      if (first) {
+        command.mode = LaunchMode::Run;
+        command.restarted = true;
+      }
       break;
     }
     if (first && !command.checkOnly && argument == kCheckOnlyOption) {

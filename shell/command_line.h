@@ -26,10 +26,14 @@ struct LaunchCommand {
   std::u16string outputPath;
   // "--check" before everything else: assemble, compile and check the script, run nothing.
   bool checkOnly = false;
+  // Started again by the program itself ("VESK_REBOOT_$2" in the place of the script): run
+  // mode, with the script taken from the restart record of the settings file.
+  bool restarted = false;
 };
 
 inline constexpr std::u16string_view kCheckOnlyOption = u"--check";
 
+// Ends the arguments; everything from it on is ignored.
 inline constexpr std::u16string_view kRestartMarker = u"VESK_REBOOT_$2";
 
 LaunchCommand ParseCommandLine(const std::vector<std::u16string>& arguments);

@@ -37,16 +37,17 @@ bool ConsoleRequestedByEnvironment() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::vector<std::u16string> arguments = CommandLineArguments();
-  bool console = ConsoleRequestedByEnvironment();
+  vesk::shell::ProgramOptions options{.console = ConsoleRequestedByEnvironment()};
   if (!arguments.empty() && arguments.front() == u"/console") {
-    console = true;
+    options.console = true;
+    // An unattended run stays unattended when the program starts itself again.
+    options.restartSwitches.push_back(arguments.front());
     arguments.erase(arguments.begin());
   }
-  vesk::platform::Win32Platform platform(console);
+  vesk::platform::Win32Platform platform(options.console);
   vesk::platform::Host host = platform.host();
   try {
-    return vesk::shell::RunProgram(host, arguments,
-                                   vesk::shell::ProgramOptions{.console = console});
+    return vesk::shell::RunProgram(host, arguments, options);
   } catch (const std::exception& error) {
     // The shell catches what a play throws; this is the last resort before the runtime
     // would end the process with an exit code a script could have chosen.

@@ -7,6 +7,7 @@
 #include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "frontend/script_encoding.h"
+#include "frontend/text_file.h"
 #include "platform/file_system.h"
 #include "values/ansi.h"
 #include "values/unicode.h"
@@ -72,9 +73,20 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   values::SetConstantSources(desktopConstants_.get());
   // A window search right after THREAD gives the new thread's windows time to appear.
   engine_->SetThreadStatementHook([this] { desktopServices_->NoteRecentAction(); });
+  power_ = platform::CreatePlatformSystemPower();
+  processServices_ = std::make_unique<desktop::ProcessServices>(desktop::ProcessServices{
+      *power_, [engine = engine_.get()](int parameter) { engine->PostRestart(parameter); }});
+  desktop::RegisterProcessBuiltins(engine_->Builtins(), *processServices_);
+  host_.pump.SetEngineMessageHandler(
+      [this](platform::EngineMessage message, std::intptr_t parameter) {
+        if (message == platform::EngineMessage::kRestart) {
+          OnRestartMessage(parameter);
+        }
+      });
 }
 
 RunDriver::~RunDriver() {
+  host_.pump.SetEngineMessageHandler({});
   values::SetConstantSources(nullptr);
 }
 
@@ -118,13 +130,27 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
         std::u16string(UnavailableModeName(command_.mode)));
     return 1;
   }
-  if (!SetScript(command_.scriptSpecification, true)) {
-    return command_.checkOnly ? 1 : 0;
-  }
+  engine_->SetScriptFromCommandLine(true);
   if (command_.checkOnly) {
-    return CheckOnly();
+    return SetScript(command_.scriptSpecification, true) ? CheckOnly() : 1;
   }
-  Play();
+  // Only the program's own restart takes up a restart record: a start with a script of its
+  // own leaves it to the instance it was written for.
+  bool play = command_.restarted && ResumeAfterRestart();
+  if (!command_.restarted) {
+    if (!SetScript(command_.scriptSpecification, true)) {
+      return 0;
+    }
+    play = true;
+  }
+  if (play) {
+    Play();
+  }
+  // A restart asked for during the play, or by its end, is carried out now that it is over.
+  host_.pump.ProcessPending();
+  if (pendingRestart_) {
+    return CarryOutRestart(*pendingRestart_);
+  }
   return engine_->ExitCode();
 }
 
@@ -217,7 +243,7 @@ void RunDriver::PlaySequence() {
       desktopServices_->StartOfRun();
       engine_->RunScript(script_->parameters);
       desktopServices_->EndOfRun();
-      if (engine_->AbortFlag()) {
+      if (engine_->AbortFlag() || pendingRestart_) {
         break;
       }
       if (engine_->EndedByExitExit()) {
@@ -226,6 +252,121 @@ void RunDriver::PlaySequence() {
     }
   }
   engine_->EndOfRun();
+}
+
+std::u16string RunDriver::InSettingsFolder(std::u16string_view name) const {
+  return settings_.Folder() + std::u16string(name);
+}
+
+void RunDriver::OnRestartMessage(std::intptr_t parameter) {
+  // The first request wins: carrying it out ends this instance.
+  if (!pendingRestart_) {
+    pendingRestart_ = parameter;
+  }
+  engine_->RequestStop();
+}
+
+int RunDriver::CarryOutRestart(std::intptr_t parameter) {
+  pendingRestart_.reset();
+  // Closing: every frame stops (the play's hotkey is gone already), and the windows get to
+  // process what is pending.
+  engine_->RequestStop();
+  for (int round = 0; round < 100; ++round) {
+    host_.pump.ProcessPending();
+  }
+  engine_->ClearComRestartFlag();
+  if (command_.mode == LaunchMode::Run && parameter == 0) {
+    return 0;
+  }
+  RestartRecord record;
+  record.playFlag = parameter;
+  record.logWindow = host_.logWindow.Bounds();
+  record.logCaption = host_.logWindow.Caption();
+  if (script_) {
+    record.scriptSpecification = RestartSpecification(*script_);
+  }
+  // Forced: the record is gone again once the new instance has read it.
+  const bool recorded =
+      settings_.WriteSetting(kRestartSection, kRestartRecordKey, FormatRestartRecord(record), true);
+  // Where the record went (a failed write moves the settings to the user's folder).
+  const std::u16string savedLog = InSettingsFolder(kSavedLogFile);
+  const std::u16string savedSeen = InSettingsFolder(kSavedWindowSeenFile);
+  if (carryOver_ != nullptr) {
+    const std::vector<std::u16string> entries = carryOver_->PendingScheduleEntries();
+    if (!entries.empty()) {
+      settings_.WriteSetting(kRestartSection, kScheduledEntriesKey, FormatScheduledEntries(entries),
+                             true);
+    }
+    if (std::optional<std::vector<std::u16string>> seen = carryOver_->WindowSeenListToSave()) {
+      WriteTextFile(host_, savedSeen, *seen, TextEncoding::Utf16Le, false);
+    }
+  }
+  const std::deque<std::u16string>& shown = log_->WindowLines();
+  if (host_.logWindow.IsVisible() && !shown.empty()) {
+    // A failed write loses the window's text, nothing else.
+    WriteTextFile(host_, savedLog, std::vector<std::u16string>(shown.begin(), shown.end()),
+                  TextEncoding::Utf16Le, false);
+  }
+  log_->FlushLogFile();
+  host_.logWindow.SetVisible(false);
+  if (carryOver_ != nullptr) {
+    carryOver_->HideWindows();
+  }
+  std::vector<std::u16string> arguments = options_.restartSwitches;
+  if (command_.mode == LaunchMode::Run) {
+    arguments.emplace_back(kRestartMarker);
+  }
+  // Without its record the new instance would not know what to take over.
+  if (!recorded || !host_.system.StartOwnExecutable(arguments)) {
+    // Nothing is left for a later start to take up by surprise.
+    settings_.EraseSection(kRestartSection);
+    host_.files.RemoveFile(savedLog);
+    host_.files.RemoveFile(savedSeen);
+    ReportShellError(
+        Bilingual(u"VESKを再起動できませんでした", u"VESK could not be started again"));
+  }
+  return 0;
+}
+
+bool RunDriver::ResumeAfterRestart() {
+  const std::optional<std::u16string> text =
+      settings_.FindSetting(kRestartSection, kRestartRecordKey);
+  if (!text) {
+    return false;
+  }
+  const std::optional<std::u16string> scheduled =
+      settings_.FindSetting(kRestartSection, kScheduledEntriesKey);
+  // Gone before any of it is used: a record that spoils this start cannot spoil the next.
+  settings_.EraseSection(kRestartSection);
+  const std::u16string savedLog = InSettingsFolder(kSavedLogFile);
+  const std::optional<RestartRecord> record = ParseRestartRecord(*text);
+  if (!record) {
+    host_.files.RemoveFile(savedLog);
+    return false;
+  }
+  if (record->logWindow) {
+    host_.logWindow.SetBounds(*record->logWindow);
+  }
+  if (!record->scriptSpecification.empty()) {
+    SetScript(record->scriptSpecification, false);
+  }
+  if (std::optional<TextFileContent> saved = ReadTextFile(host_, savedLog)) {
+    log_->RestoreWindowLines(std::move(saved->lines));
+    host_.files.RemoveFile(savedLog);
+    host_.logWindow.SetCaption(record->logCaption);
+    host_.logWindow.SetVisible(true);
+  }
+  if (carryOver_ != nullptr) {
+    const std::u16string savedSeen = InSettingsFolder(kSavedWindowSeenFile);
+    if (std::optional<TextFileContent> seen = ReadTextFile(host_, savedSeen)) {
+      carryOver_->RestoreWindowSeenList(std::move(seen->lines));
+      host_.files.RemoveFile(savedSeen);
+    }
+    if (scheduled) {
+      carryOver_->RestorePendingScheduleEntries(ParseScheduledEntries(*scheduled));
+    }
+  }
+  return record->playFlag != 0;
 }
 
 void RunDriver::ReportShellError(std::u16string_view message) {

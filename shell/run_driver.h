@@ -1,6 +1,7 @@
 // The run driver: from the command line to one play of a script and the exit code.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,11 +9,14 @@
 
 #include "desktop/desktop_constant_sources.h"
 #include "desktop/desktop_services.h"
+#include "desktop/process_builtins.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
+#include "platform/power.h"
 #include "shell/command_line.h"
+#include "shell/restart_record.h"
 #include "shell/run_program.h"
 #include "shell/set_script.h"
 #include "shell/settings_file.h"
@@ -39,6 +43,9 @@ class RunDriver : public ShellErrorSink {
 
   const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
 
+  // The windows whose state a restart carries over besides the log window (none yet).
+  void SetRestartCarryOver(RestartCarryOver* carryOver) { carryOver_ = carryOver; }
+
  private:
   std::u16string ProgramFolder() const;
   std::u16string LogFilePath();
@@ -50,6 +57,16 @@ class RunDriver : public ShellErrorSink {
   bool AssembleAndCompile(bool alwaysCheck);
   // --check: assemble, compile and check without running; the exit code tells the result.
   int CheckOnly();
+
+  // The restart. The message (0x80CC) only asks for it: the play stops at its next step and
+  // the restart is carried out once the play is over, never from inside a statement.
+  void OnRestartMessage(std::intptr_t parameter);
+  // Saves what the new instance takes over, starts it and gives the exit code (0).
+  int CarryOutRestart(std::intptr_t parameter);
+  // At a start after a restart: the log window and the script come back; true when the
+  // script is to be played at once.
+  bool ResumeAfterRestart();
+  std::u16string InSettingsFolder(std::u16string_view name) const;
 
   platform::Host& host_;
   ProgramOptions options_;
@@ -64,6 +81,11 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
+  std::unique_ptr<platform::SystemPower> power_;
+  std::unique_ptr<desktop::ProcessServices> processServices_;
+  RestartCarryOver* carryOver_ = nullptr;
+  // The parameter of a restart that was asked for and waits for the play to end.
+  std::optional<std::intptr_t> pendingRestart_;
   bool playing_ = false;
 };
 

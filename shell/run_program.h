@@ -13,6 +13,9 @@ struct ProgramOptions {
   // Unattended: PRINT lines and error reports also go to the standard handles and no
   // blocking message box is shown. Always on for the headless program.
   bool console = false;
+  // Put before the program's own arguments when it starts itself again: the switches its
+  // main takes away before the shell sees the command line ("/console").
+  std::vector<std::u16string> restartSwitches = {};
 };
 
 // Arguments without the program name. Returns the process exit code.

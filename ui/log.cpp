@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "frontend/text_file.h"
@@ -103,6 +104,10 @@ void Log::StartRun(std::optional<int> modeOption, std::optional<std::u16string> 
                    std::optional<int> linesOption, bool keepWindowText) {
   host_.logWindow.SetVisible(false);
   showFlag_ = true;
+  if (keepWindowAtNextRun_) {
+    keepWindowText = true;
+    keepWindowAtNextRun_ = false;
+  }
   if (!keepWindowText) {
     host_.logWindow.Clear();
     mirror_.clear();
@@ -124,6 +129,17 @@ void Log::StartRun(std::optional<int> modeOption, std::optional<std::u16string> 
 void Log::SetShowFlag(bool show) {
   showFlag_ = show;
   host_.logWindow.SetVisible(show);
+}
+
+void Log::RestoreWindowLines(std::vector<std::u16string> lines) {
+  const auto limit = static_cast<std::size_t>(lineLimit_);
+  if (lines.size() > limit) {
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(limit));
+  }
+  host_.logWindow.ReplaceLines(lines.data(), lines.size());
+  windowLineCount_ = lines.size();
+  mirror_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+  keepWindowAtNextRun_ = true;
 }
 
 void Log::LoadFileBufferOnce() {

@@ -46,6 +46,10 @@ public:
                 std::optional<int> linesOption, bool keepWindowText);
   // LOGPRINT: shows or hides the window and remembers the choice for the rest of the run.
   void SetShowFlag(bool show);
+  // After a restart of the program: the window shows the lines the previous instance showed
+  // (the last line limit of them), and the next run keeps them. The log file is not touched:
+  // it holds those lines already.
+  void RestoreWindowLines(std::vector<std::u16string> lines);
 
   const std::u16string& FilePath() const { return config_.filePath; }
   int LineLimit() const { return lineLimit_; }
@@ -60,6 +64,7 @@ private:
   int lineLimit_;
   LogFileMode mode_ = LogFileMode::Minutes;
   bool showFlag_ = true;
+  bool keepWindowAtNextRun_ = false;
   std::size_t windowLineCount_ = 0;
   std::deque<std::u16string> mirror_;
   std::deque<std::u16string> fileBuffer_;

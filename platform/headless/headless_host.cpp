@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,10 @@
 #include <vector>
 
 #include "platform/headless/iconv_ansi_codec.h"
+#include "platform/posted_messages.h"
 #include "values/unicode.h"
+
+extern char** environ;
 
 namespace vesk::platform {
 namespace {
@@ -65,14 +69,24 @@ public:
   }
 };
 
-// Without a window system there are no messages to process.
+// Without a window system the only messages are the program's own.
 class IdlePump : public MessagePump {
 public:
-  void ProcessPending() override {}
-  void Settle(Clock&) override {}
+  void ProcessPending() override { posted_.Dispatch(); }
+  void Settle(Clock&) override { posted_.Dispatch(); }
+  void PostEngineMessage(EngineMessage message, std::intptr_t parameter) override {
+    posted_.Post(message, parameter);
+  }
+  void SetEngineMessageHandler(std::function<void(EngineMessage, std::intptr_t)> handler) override {
+    posted_.SetHandler(std::move(handler));
+  }
+
+private:
+  PostedMessages posted_;
 };
 
 // Nobody looks at a headless log window; the lines reach standard output through the log.
+// Its place and caption are kept, so that a restart carries them over as on Windows.
 class InvisibleLogWindow : public LogWindow {
 public:
   void AppendLine(std::u16string_view) override {}
@@ -80,9 +94,15 @@ public:
   void Clear() override {}
   void SetVisible(bool visible) override { visible_ = visible; }
   bool IsVisible() override { return visible_; }
+  WindowBounds Bounds() override { return bounds_; }
+  void SetBounds(const WindowBounds& bounds) override { bounds_ = bounds; }
+  std::u16string Caption() override { return caption_; }
+  void SetCaption(std::u16string_view caption) override { caption_ = caption; }
 
 private:
   bool visible_ = false;
+  WindowBounds bounds_{0, 0, 215, 86};
+  std::u16string caption_ = u"VScript";
 };
 
 class StderrDialogs : public Dialogs {
@@ -118,6 +138,23 @@ public:
   }
   bool WriteStdout(std::string_view utf8) override { return Write(stdout, utf8); }
   bool WriteStderr(std::string_view utf8) override { return Write(stderr, utf8); }
+  // The new process shares the standard handles; nobody waits for it.
+  bool StartOwnExecutable(const std::vector<std::u16string>& arguments) override {
+    const std::string program = "/proc/self/exe";
+    std::vector<std::string> words{values::Utf16ToUtf8(ExecutablePath())};
+    for (const std::u16string& argument : arguments) {
+      words.push_back(values::Utf16ToUtf8(argument));
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = 0;
+    return ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  }
 
 private:
   static bool Write(std::FILE* stream, std::string_view utf8) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace vesk::platform {
@@ -212,6 +213,41 @@ void Win32LogWindow::SetVisible(bool visible) {
 
 bool Win32LogWindow::IsVisible() {
   return window_ != nullptr && IsWindowVisible(window_) != FALSE;
+}
+
+WindowBounds Win32LogWindow::Bounds() {
+  RECT frame{};
+  if (!EnsureCreated() || !GetWindowRect(window_, &frame)) {
+    return {};
+  }
+  return WindowBounds{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32LogWindow::SetBounds(const WindowBounds& bounds) {
+  if (!EnsureCreated()) {
+    return;
+  }
+  SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsWindowVisible(window_)) {
+    KeepReachable();
+  }
+}
+
+std::u16string Win32LogWindow::Caption() {
+  if (window_ == nullptr) {
+    return win32::FromWide(kCaption);
+  }
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(window_, text.data(), static_cast<int>(text.size()))));
+  return win32::FromWide(text);
+}
+
+void Win32LogWindow::SetCaption(std::u16string_view caption) {
+  if (EnsureCreated()) {
+    SetWindowTextW(window_, win32::ToWide(caption).c_str());
+  }
 }
 
 void Win32LogWindow::SetText(const std::wstring& text) {

@@ -29,6 +29,10 @@ class Win32LogWindow final : public LogWindow {
   void Clear() override;
   void SetVisible(bool visible) override;
   bool IsVisible() override;
+  WindowBounds Bounds() override;
+  void SetBounds(const WindowBounds& bounds) override;
+  std::u16string Caption() override;
+  void SetCaption(std::u16string_view caption) override;
 
   // The top-level window and its edit control (created when needed).
   HWND__* Window();

@@ -22,6 +22,10 @@ LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       pump->OnHotKey(static_cast<int>(wParam));
       return 0;
     }
+    if (message == static_cast<UINT>(EngineMessage::kRestart)) {
+      pump->OnEngineMessage(EngineMessage::kRestart, static_cast<std::intptr_t>(wParam));
+      return 0;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -116,6 +120,27 @@ bool Win32MessagePump::RegisterHotKey(int id, unsigned virtualKey, unsigned modi
 void Win32MessagePump::UnregisterHotKey(int id) {
   if (window_ != nullptr && hotKeys_.erase(id) > 0) {
     ::UnregisterHotKey(window_, id);
+  }
+}
+
+void Win32MessagePump::SetEngineMessageHandler(
+    std::function<void(EngineMessage, std::intptr_t)> handler) {
+  Window();
+  engineMessageHandler_ = std::move(handler);
+}
+
+void Win32MessagePump::PostEngineMessage(EngineMessage message, std::intptr_t parameter) {
+  // The window exists once a handler was set on the thread that owns it.
+  if (window_ != nullptr) {
+    PostMessageW(window_, static_cast<UINT>(message), static_cast<WPARAM>(parameter), 0);
+  }
+}
+
+void Win32MessagePump::OnEngineMessage(EngineMessage message, std::intptr_t parameter) {
+  if (engineMessageHandler_) {
+    // A copy: the handler may replace itself.
+    const std::function<void(EngineMessage, std::intptr_t)> handler = engineMessageHandler_;
+    handler(message, parameter);
   }
 }
 

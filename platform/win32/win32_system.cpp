@@ -47,6 +47,29 @@ bool WriteToConsole(HANDLE handle, std::string_view utf8) {
   return true;
 }
 
+// One argument of a command line as CommandLineToArgvW reads it back.
+std::wstring QuotedArgument(std::u16string_view argument) {
+  std::wstring text = win32::ToWide(argument);
+  if (!text.empty() && text.find_first_of(L" \t\"") == std::wstring::npos) {
+    return text;
+  }
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : text) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote gets one of its own.
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted.push_back(L'"');
+  return quoted;
+}
+
 }  // namespace
 
 Win32System::Win32System(bool console) : console_(console) {}
@@ -86,6 +109,30 @@ std::u16string Win32System::AppDataFolder() {
     path.pop_back();
   }
   return FromWide(path);
+}
+
+bool Win32System::StartOwnExecutable(const std::vector<std::u16string>& arguments) {
+  const std::u16string program = ExecutablePath();
+  if (program.empty()) {
+    return false;
+  }
+  std::wstring commandLine = QuotedArgument(program);
+  for (const std::u16string& argument : arguments) {
+    commandLine += L' ';
+    commandLine += QuotedArgument(argument);
+  }
+  const std::wstring application = win32::ToWide(program);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // No handles are inherited: the new instance shares nothing with this one but its files.
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 void* Win32System::Handle(unsigned long which) {

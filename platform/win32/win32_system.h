@@ -21,6 +21,7 @@ class Win32System final : public System {
   std::u16string AppDataFolder() override;
   bool WriteStdout(std::string_view utf8) override;
   bool WriteStderr(std::string_view utf8) override;
+  bool StartOwnExecutable(const std::vector<std::u16string>& arguments) override;
 
  private:
   // The handle for STD_OUTPUT_HANDLE or STD_ERROR_HANDLE; nullptr when there is none.

@@ -34,6 +34,10 @@ class WatchedLogWindow final : public platform::LogWindow {
   void Clear() override { window_.Clear(); }
   void SetVisible(bool visible) override { window_.SetVisible(visible); }
   bool IsVisible() override { return window_.IsVisible(); }
+  platform::WindowBounds Bounds() override { return window_.Bounds(); }
+  void SetBounds(const platform::WindowBounds& bounds) override { window_.SetBounds(bounds); }
+  std::u16string Caption() override { return window_.Caption(); }
+  void SetCaption(std::u16string_view caption) override { window_.SetCaption(caption); }
 
   std::vector<std::thread::id> AppendingThreads() {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -26,6 +26,12 @@ class QuietSystem : public platform::System {
   std::u16string AppDataFolder() override { return u"C:\\APPDATA"; }
   bool WriteStdout(std::string_view) override { return true; }
   bool WriteStderr(std::string_view) override { return true; }
+  bool StartOwnExecutable(const std::vector<std::u16string>& arguments) override {
+    starts.push_back(arguments);
+    return startSucceeds;
+  }
+  std::vector<std::vector<std::u16string>> starts;
+  bool startSucceeds = true;
 };
 
 class RecordingDialogs : public platform::Dialogs {

@@ -15,6 +15,7 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
     std::u16string script;
     std::u16string output;
     bool checkOnly = false;
+    bool restarted = false;
   };
   const Case cases[] = {
       {{}, LaunchMode::Normal, u"", u""},
@@ -30,7 +31,8 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
        u"C:\\out"},
       {{u"a.vsk", u"/k"}, LaunchMode::Run, u"a.vsk\r/k", u""},  // only the first is an option
       {{u"a.vsk", u"p", u"VESK_REBOOT_$2", u"q"}, LaunchMode::Run, u"a.vsk\rp", u""},
-      {{u"VESK_REBOOT_$2", u"a.vsk"}, LaunchMode::Normal, u"", u""},
+      // The program's own restart: run mode, the script comes from the restart record.
+      {{u"VESK_REBOOT_$2", u"a.vsk"}, LaunchMode::Run, u"", u"", false, true},
       {{u"--check", u"a.vsk", u"p"}, LaunchMode::Run, u"a.vsk\rp", u"", true},
   };
   for (const Case& c : cases) {
@@ -39,6 +41,7 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
     EXPECT_EQ(command.scriptSpecification, c.script);
     EXPECT_EQ(command.outputPath, c.output);
     EXPECT_EQ(command.checkOnly, c.checkOnly);
+    EXPECT_EQ(command.restarted, c.restarted);
     EXPECT_FALSE(command.startupSkipped);
   }
   EXPECT_TRUE(ParseCommandLine({u"/kumikomi", u"a.vsk"}).startupSkipped);

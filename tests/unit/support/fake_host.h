@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/posted_messages.h"
 
 namespace vesk::testing {
 
@@ -44,13 +45,25 @@ class CountingMessagePump : public platform::MessagePump {
     if (action_) {
       action_();
     }
+    posted_.Dispatch();
+  }
+  void PostEngineMessage(platform::EngineMessage message, std::intptr_t parameter) override {
+    posted.emplace_back(message, parameter);
+    posted_.Post(message, parameter);
+  }
+  void SetEngineMessageHandler(
+      std::function<void(platform::EngineMessage, std::intptr_t)> handler) override {
+    posted_.SetHandler(std::move(handler));
   }
 
   int Calls() const { return calls_; }
+  // Every message posted, handled or not.
+  std::vector<std::pair<platform::EngineMessage, std::intptr_t>> posted;
 
  private:
   std::function<void()> action_;
   int calls_ = 0;
+  platform::PostedMessages posted_;
 };
 
 // A log window that keeps its lines, for tests of what reaches the log.
@@ -63,7 +76,13 @@ class LinesLogWindow : public platform::LogWindow {
   void Clear() override { lines.clear(); }
   void SetVisible(bool visible) override { visible_ = visible; }
   bool IsVisible() override { return visible_; }
+  platform::WindowBounds Bounds() override { return bounds; }
+  void SetBounds(const platform::WindowBounds& place) override { bounds = place; }
+  std::u16string Caption() override { return caption; }
+  void SetCaption(std::u16string_view text) override { caption = text; }
   std::vector<std::u16string> lines;
+  platform::WindowBounds bounds{0, 0, 231, 125};
+  std::u16string caption = u"VScript";
 
  private:
   bool visible_ = false;

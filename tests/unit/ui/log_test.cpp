@@ -20,6 +20,7 @@ class CapturingSystem : public platform::System {
     return true;
   }
   bool WriteStderr(std::string_view) override { return true; }
+  bool StartOwnExecutable(const std::vector<std::u16string>&) override { return false; }
   std::string out;
 };
 
