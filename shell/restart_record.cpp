@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "values/text_routines.h"
+
 namespace vesk::shell {
 namespace {
 
@@ -9,18 +11,8 @@ constexpr int kRecordFields = 7;
 // A window place beyond these is not one a screen can show.
 constexpr long long kMaxCoordinate = 32767;
 
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 std::optional<long long> ParseWholeNumber(std::u16string_view text) {
-  text = TrimBlanks(text);
+  text = values::TrimBlanks(text);
   std::string ascii;
   for (char16_t c : text) {
     if (c >= 0x80) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file_retry.h"
+#include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk::shell {
@@ -12,16 +13,6 @@ namespace {
 
 bool IsSeparator(char16_t c) {
   return c == u'\\' || c == u'/';
-}
-
-std::u16string_view TrimBlanks(std::u16string_view text) {
-  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // A whole decimal integer (optional sign), or nullopt; values too large saturate.
@@ -92,8 +83,8 @@ std::optional<HotKey> ParseHotKey(std::u16string_view text) {
   if (comma == std::u16string_view::npos) {
     return std::nullopt;
   }
-  std::optional<long long> key = ParseInteger(TrimBlanks(text.substr(0, comma)));
-  std::optional<long long> modifier = ParseInteger(TrimBlanks(text.substr(comma + 1)));
+  std::optional<long long> key = ParseInteger(values::TrimBlanks(text.substr(0, comma)));
+  std::optional<long long> modifier = ParseInteger(values::TrimBlanks(text.substr(comma + 1)));
   if (!key || !modifier || *key < 0 || *key >= static_cast<long long>(kHotKeyKeys.size()) ||
       *modifier < 0 || *modifier >= static_cast<long long>(kHotKeyModifiers.size())) {
     return std::nullopt;
