@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,16 +14,16 @@
 #include "desktop/desktop_builtins.h"
 #include "desktop/desktop_constant_sources.h"
 #include "platform/win32/win32_clock.h"
-#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_message_pump.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
+#include "tests/wine/environment_path.h"
 
 namespace vesk::desktop {
 namespace {
 
-using platform::win32::Utf8ToWide;
 using platform::win32::WideToUtf8;
 using values::ScriptValue;
 
@@ -77,17 +76,9 @@ class TargetProcess {
   DWORD id_ = 0;
 };
 
-// The folder of our test programs, from VESK_TEST_PROGRAMS (a Unix path under Wine).
+// The folder of our test programs.
 std::wstring ProgramFolder() {
-  const char* folder = std::getenv("VESK_TEST_PROGRAMS");
-  std::wstring path = folder != nullptr ? Utf8ToWide(folder) : std::wstring(L".");
-  if (!path.empty() && path.front() == L'/')
-    path = L"Z:" + path;
-  for (wchar_t& c : path) {
-    if (c == L'/')
-      c = L'\\';
-  }
-  return path;
+  return testing::WindowsPathFromEnvironment("VESK_TEST_PROGRAMS", L".");
 }
 
 std::wstring TempFile(const wchar_t* name) {

@@ -4,7 +4,6 @@
 // files are the case's alone; nothing here touches the machine's power.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 
 #include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"
+#include "tests/wine/environment_path.h"
 // After <windows.h>.
 #include <tlhelp32.h>
 
@@ -20,23 +20,14 @@ namespace vesk {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::win32::Utf8ToWide;
 
 // Limits on what a case waits for; reaching one is a failure, never a measurement.
 constexpr DWORD kProgramLimit = 120000;
 constexpr int kAppearLimit = 60000;
 
-// vesk.exe of this build, from VESK_PROGRAM (a Unix path under Wine).
+// vesk.exe of this build.
 fs::path BuiltProgram() {
-  const char* program = std::getenv("VESK_PROGRAM");
-  std::wstring path = program != nullptr ? Utf8ToWide(program) : std::wstring(L"vesk.exe");
-  if (!path.empty() && path.front() == L'/')
-    path = L"Z:" + path;
-  for (wchar_t& c : path) {
-    if (c == L'/')
-      c = L'\\';
-  }
-  return path;
+  return testing::WindowsPathFromEnvironment("VESK_PROGRAM", L"vesk.exe");
 }
 
 std::string ReadBytes(const fs::path& path) {
