@@ -317,7 +317,7 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       flags.fileCall = fileCall;
       flags.thread = thread;
       result.value = CallUserFunction(*target.function, target.calleeModule, caller, base,
-                                      Thread().args.size() - base, flags);
+                                      args.size() - base, flags);
       break;
     }
     case ResolvedCall::Kind::kCom:
@@ -343,25 +343,36 @@ bool Interpreter::PushArguments(const values::CallSite& site, const ResolvedCall
                                 Frame& caller, bool fileCall) {
   const FunctionInfo& function = *target.function;
   const std::vector<values::ArgumentText>& arguments = site.Arguments();
+  std::vector<Argument>& args = Thread().args;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (StopSeen() || AbortFlag()) {
+    if (Stopping()) {
       return false;
     }
     const values::ArgumentText& argument = arguments[i];
-    Argument bound{argument.text, {}};
     const bool byName = !fileCall && i < function.parameters.size() && function.parameters[i].array;
-    if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
-      bound.value = values::ScriptValue::String(std::u16string(argument.text));
-    } else if (!byName) {
-      std::optional<values::ScriptValue> value =
-          EvaluateValue(caller, *argument.tree,
-                        i < target.fastArguments.size() ? target.fastArguments[i].get() : nullptr);
-      if (!value) {
-        return false;
-      }
-      bound.value = std::move(*value);
+    if (byName) {
+      args.push_back(Argument{argument.text, {}});
+      continue;
     }
-    Thread().args.push_back(std::move(bound));
+    if (fileCall && argument.text.find(u"<#") != std::u16string_view::npos) {
+      args.push_back(
+          Argument{argument.text, values::ScriptValue::String(std::u16string(argument.text))});
+      continue;
+    }
+    // A number is bound as it comes out of the numeric form.
+    const FastExpression* fast =
+        i < target.fastArguments.size() ? target.fastArguments[i].get() : nullptr;
+    double number = 0;
+    bool byte = false;
+    if (fast != nullptr && fast->EvaluateNumber(store_, *caller.vars, number, byte)) {
+      args.push_back(Argument{argument.text, FastExpression::NumberValue(number, byte)});
+      continue;
+    }
+    std::optional<values::ScriptValue> value = EvaluateValue(caller, *argument.tree);
+    if (!value) {
+      return false;
+    }
+    args.push_back(Argument{argument.text, std::move(*value)});
   }
   return true;
 }
@@ -494,6 +505,15 @@ bool Interpreter::BindParameters(const FunctionInfo& function, Frame& callee, Fr
            true);
     return false;
   };
+  // A reused frame of a function without VAR parameters, given every argument: each value
+  // goes straight to its slot (a fixed layout has no arrays and no defaults).
+  if (inOrder && reused && !function.anyByReference && argCount == function.parameters.size()) {
+    for (std::size_t l = 0; l < argCount; ++l) {
+      vars.variables.At(first + static_cast<std::uint32_t>(l)).MutableAt(0) =
+          std::move(args[argBase + l].value);
+    }
+    return true;
+  }
   for (std::size_t l = 0; l < function.parameters.size(); ++l) {
     const FunctionInfo::Parameter& parameter = function.parameters[l];
     const std::u16string_view text = l < argCount ? args[argBase + l].text : u"";
