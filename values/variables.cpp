@@ -15,12 +15,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::atomic<std::uint64_t> nextStamp{1};
 std::atomic<std::uint32_t> nextNameId{1};
-
-std::uint64_t NewStamp() {
-  return nextStamp.fetch_add(1, std::memory_order_relaxed);
-}
 
 constexpr std::uint32_t kGlobalSlot = 0x80000000u;
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;  // the name is no variable
@@ -620,6 +615,30 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, std::u16string_view name
 }
 
 TSZHash* VariableStore::FindHashTableFor(EvalFrame& frame, const NameRef& name) {
+  // What FindVariable remembered about a name that is no variable (it runs first) also
+  // holds the table, for as long as neither list of tables changes.
+  EvalFrame::NameMemo* memo = nullptr;
+  if (name.id != 0 && name.prefix != NamePrefix::kWith) {
+    memo = &frame.memo_[name.id % EvalFrame::kMemoSize];
+    if (memo->id != name.id || memo->slot != kNoSlot ||
+        memo->localStamp != frame.variables.Stamp() ||
+        memo->globalStamp != global_.variables.Stamp()) {
+      memo = nullptr;
+    } else if (memo->localTables == frame.hashTables.Stamp() &&
+               memo->globalTables == global_.hashTables.Stamp()) {
+      return memo->table;
+    }
+  }
+  TSZHash* table = LookUpHashTable(frame, name);
+  if (memo != nullptr) {
+    memo->table = table;
+    memo->localTables = frame.hashTables.Stamp();
+    memo->globalTables = global_.hashTables.Stamp();
+  }
+  return table;
+}
+
+TSZHash* VariableStore::LookUpHashTable(EvalFrame& frame, const NameRef& name) {
   const std::u16string_view plain = PlainBase(frame, name);
   if (!ViaGlobal(frame, name)) {
     if (TSZHash* local = frame.hashTables.Find(name.base))

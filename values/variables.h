@@ -221,6 +221,11 @@ class EvalFrame {
     std::uint32_t slot = 0;  // high bit: in the global scope; all bits: no variable
     std::uint64_t localStamp = 0;
     std::uint64_t globalStamp = 0;
+    // For a name that is no variable: the hash table it gives (or nullptr), valid while
+    // the stamps above and these two of the frame's and the global hash table lists hold.
+    TSZHash* table = nullptr;
+    std::uint64_t localTables = 0;  // 0: not remembered (stamps start at 1)
+    std::uint64_t globalTables = 0;
   };
   static constexpr std::size_t kMemoSize = 32;
   std::array<NameMemo, kMemoSize> memo_{};
@@ -422,6 +427,7 @@ class VariableStore {
   static std::u16string_view PlainKey(const EvalFrame& frame, const NameRef& name);
   static std::u16string_view PlainBase(const EvalFrame& frame, const NameRef& name);
   TSZHash* FindHashTableFor(EvalFrame& frame, const NameRef& name);
+  TSZHash* LookUpHashTable(EvalFrame& frame, const NameRef& name);
   const ScriptValue* FindConstantFor(const EvalFrame& frame, const NameRef& name) const;
 
   bool ReadElement(EvalFrame& frame, const Variable& variable, const NameRef& name,
