@@ -86,18 +86,18 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
 }
 
 std::optional<ScriptValue> Concatenate(const ScriptValue& left, const ScriptValue& right) {
-  auto text = ToText(left);
-  if (!text)
+  char16_t leftScratch[kTextFormScratch];
+  char16_t rightScratch[kTextFormScratch];
+  const std::optional<std::u16string_view> head = TextFormView(left, leftScratch);
+  const std::optional<std::u16string_view> tail = TextFormView(right, rightScratch);
+  std::u16string text;
+  if (head && tail) {  // the common forms, made in one piece
+    text.reserve(head->size() + tail->size());
+    text.append(*head).append(*tail);
+  } else if (!AppendTextForm(text, left) || !AppendTextForm(text, right)) {
     return std::nullopt;
-  if (right.IsString()) {
-    text->append(right.Text());
-  } else {
-    const auto tail = ToText(right);
-    if (!tail)
-      return std::nullopt;
-    text->append(*tail);
   }
-  return ScriptValue::String(std::move(*text));
+  return ScriptValue::String(std::move(text));
 }
 
 std::optional<ScriptValue> Add(const ScriptValue& left, const ScriptValue& right,
@@ -117,6 +117,9 @@ std::optional<ScriptValue> Add(const ScriptValue& left, const ScriptValue& right
     }
     return ScriptValue::ByteString(left.Bytes() + right.Bytes());
   }
+  // A text and a number ("k" + i): normalising changes neither.
+  if ((left.IsString() && right.IsNumber()) || (left.IsNumber() && right.IsString()))
+    return Concatenate(left, right);
   AddOperand a(left);
   AddOperand b(right);
   NormaliseForAdd(a, right);

@@ -580,6 +580,30 @@ std::u16string AsciiToText(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+// The digits of a whole real below 10^15 (what FormatReal gives it) at out, which has room
+// for kTextFormScratch units; their count, or 0 when the real is no such number.
+std::size_t WholeRealDigits(double real, char16_t* out) {
+  if (!(std::fabs(real) < 1e15))
+    return 0;
+  const auto whole = static_cast<long long>(real);
+  if (static_cast<double>(whole) != real)
+    return 0;
+  // The digits backwards from the end of a buffer of the same size, then to the front.
+  char16_t digits[kTextFormScratch];
+  char16_t* first = digits + kTextFormScratch;
+  unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
+                                      : static_cast<unsigned long long>(whole);
+  do {
+    *--first = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (whole < 0)
+    *--first = u'-';
+  const auto count = static_cast<std::size_t>(digits + kTextFormScratch - first);
+  std::copy(first, digits + kTextFormScratch, out);
+  return count;
+}
+
 std::string FormatReal(double value, int significantDigits) {
   if (std::isnan(value))
     return "NAN";
@@ -734,18 +758,44 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
       return std::nullopt;
     case ValueKind::kReal: {
       // The digits of a whole number straight into the text (what FormatReal gives it).
-      const double real = value.RealPayload();
-      if (std::fabs(real) < 1e15 && real == std::trunc(real)) {
-        char digits[24];
-        const char* end =
-            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(real)).ptr;
-        return std::u16string(static_cast<const char*>(digits), end);
-      }
+      char16_t digits[kTextFormScratch];
+      if (const std::size_t count = WholeRealDigits(value.RealPayload(), digits))
+        return std::u16string(digits, count);
       return AsciiToText(NumberText(value));
     }
     default:
       return AsciiToText(NumberText(value));
   }
+}
+
+std::optional<std::u16string_view> TextFormView(const ScriptValue& value,
+                                                std::span<char16_t, kTextFormScratch> scratch) {
+  switch (value.Kind()) {
+    case ValueKind::kString:
+      return std::u16string_view(value.Text());
+    case ValueKind::kEmpty:
+    case ValueKind::kNull:
+      return std::u16string_view();
+    case ValueKind::kReal:
+      if (const std::size_t count = WholeRealDigits(value.RealPayload(), scratch.data()))
+        return std::u16string_view(scratch.data(), count);
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool AppendTextForm(std::u16string& text, const ScriptValue& value) {
+  char16_t scratch[kTextFormScratch];
+  if (const std::optional<std::u16string_view> view = TextFormView(value, scratch)) {
+    text.append(*view);
+    return true;
+  }
+  const std::optional<std::u16string> form = ToText(value);
+  if (!form)
+    return false;
+  text.append(*form);
+  return true;
 }
 
 bool IsNumericValue(const ScriptValue& value, bool keepSpaces, bool requireExponentSign) {

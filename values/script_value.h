@@ -341,6 +341,15 @@ std::optional<double> ToReal(const ScriptValue& value);
 
 // The text form of a value; nullopt for arrays.
 std::optional<std::u16string> ToText(const ScriptValue& value);
+// The text form of a string (the string itself), of empty and null (the empty text) and of
+// a whole real below 10^15 (its digits, written to the scratch buffer), without making a
+// text; nullopt for every other value, whose text form ToText makes.
+inline constexpr std::size_t kTextFormScratch = 24;
+std::optional<std::u16string_view> TextFormView(const ScriptValue& value,
+                                                std::span<char16_t, kTextFormScratch> scratch);
+// ToText appended to the text, without a text of its own in between; false (the text as it
+// was) for arrays.
+bool AppendTextForm(std::u16string& text, const ScriptValue& value);
 // The byte-string text form: ToText in the ANSI code page (byte strings as they are).
 std::optional<std::string> ToByteText(const ScriptValue& value);
 

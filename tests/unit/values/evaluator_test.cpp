@@ -75,11 +75,32 @@ TEST_F(Evaluation, ArithmeticAndPrecedence) {
 
 TEST_F(Evaluation, AdditionTypingRules) {
   const ValueCase cases[] = {
-      {u"\"1\" + \"2\"", u"12", 8},  {u"1 + \"2\"", u"12", 8},   {u"\"a\" + 1", u"a1", 8},
-      {u"EMPTY + 1", u"1", 5},       {u"1 + EMPTY", u"1", 5},    {u"EMPTY + \"x\"", u"x", 8},
-      {u"EMPTY + EMPTY", u"", 8},    {u"TRUE + 1", u"2", 5},     {u"TRUE + TRUE", u"2", 5},
-      {u"NULL + 1", u"1", 8},        {u"\"x\" + NULL", u"x", 8}, {u"1 + 2 + \"3\"", u"33", 8},
+      {u"\"1\" + \"2\"", u"12", 8},
+      {u"1 + \"2\"", u"12", 8},
+      {u"\"a\" + 1", u"a1", 8},
+      {u"EMPTY + 1", u"1", 5},
+      {u"1 + EMPTY", u"1", 5},
+      {u"EMPTY + \"x\"", u"x", 8},
+      {u"EMPTY + EMPTY", u"", 8},
+      {u"TRUE + 1", u"2", 5},
+      {u"TRUE + TRUE", u"2", 5},
+      {u"NULL + 1", u"1", 8},
+      {u"\"x\" + NULL", u"x", 8},
+      {u"1 + 2 + \"3\"", u"33", 8},
       {u"\"3\" + 1 + 2", u"312", 8},
+      // A text and a number: the number's text form, whatever kind and size it has.
+      {u"\"k\" + 123456", u"k123456", 8},
+      {u"\"k\" + -42", u"k-42", 8},
+      {u"\"k\" + -0", u"k0", 8},
+      {u"\"k\" + 2.5", u"k2.5", 8},
+      {u"\"k\" + 1 / 3", u"k0.333333333333333", 8},
+      {u"\"k\" + 999999999999999", u"k999999999999999", 8},
+      {u"\"k\" + 1E+15", u"k1E15", 8},
+      {u"\"k\" + -1E+20", u"k-1E20", 8},
+      {u"\"k\" + TRUE", u"k1", 8},
+      {u"\"k\" + (1 = 1)", u"k1", 8},
+      {u"2.5 + \"k\"", u"2.5k", 8},
+      {u"-7 + \"k\" + 7", u"-7k7", 8},
   };
   for (const ValueCase& c : cases)
     Expect(c);
