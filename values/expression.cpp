@@ -88,12 +88,13 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
 std::optional<ScriptValue> Concatenate(const ScriptValue& left, const ScriptValue& right) {
   char16_t leftScratch[kTextFormScratch];
   char16_t rightScratch[kTextFormScratch];
-  const std::optional<std::u16string_view> head = TextFormView(left, leftScratch);
-  const std::optional<std::u16string_view> tail = TextFormView(right, rightScratch);
+  std::u16string_view head;
+  std::u16string_view tail;
   std::u16string text;
-  if (head && tail) {  // the common forms, made in one piece
-    text.reserve(head->size() + tail->size());
-    text.append(*head).append(*tail);
+  if (TextFormView(left, leftScratch, head) && TextFormView(right, rightScratch, tail)) {
+    // The common forms, made in one piece.
+    text.reserve(head.size() + tail.size());
+    text.append(head).append(tail);
   } else if (!AppendTextForm(text, left) || !AppendTextForm(text, right)) {
     return std::nullopt;
   }
@@ -325,7 +326,7 @@ class Walker {
     Fail(out);
   }
 
-  void Set(std::optional<ScriptValue> value, ValueRef& out) {
+  void Set(std::optional<ScriptValue>&& value, ValueRef& out) {
     if (value)
       out.Own(std::move(*value));
     else
@@ -582,26 +583,47 @@ EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& fra
 EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
   if (tree.IsEmpty())
     return {};
+  ValueRef value;
+  if (!Walk(tree, frame, mode, value))
+    return {ScriptValue::Byte(0), true};
+  return {value.Take(), false};
+}
+
+bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out) {
+  if (tree.IsEmpty()) {
+    out.Own(ScriptValue());
+    return true;
+  }
+  if (!Walk(tree, frame, EvalMode::kRun, out))
+    return false;
+  if (!FinishingKeeps(out.Get(), store_.Rules().values))
+    FinishExpressionValueInPlace(out.Mutable(), store_.Rules().values);
+  return true;
+}
+
+bool Evaluator::Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out) {
   frame.byteTextResult = false;
   const int line = frame.currentLine;
   EvalState state{frame, mode};
   state.failed = tree.syntaxError;
-  ValueRef value;
-  Walker(*this, tree, state).Eval(tree.root, value);
+  Walker(*this, tree, state).Eval(tree.root, out);
 
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kOther)
     state.failed = true;
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kIndex)
-    IndexWholeValue(*this, tree, frame, mode, state, value);
+    IndexWholeValue(*this, tree, frame, mode, state, out);
 
-  if (frame.currentLine != line)
-    return {ScriptValue::Byte(0), true};
+  if (frame.currentLine != line) {
+    out.Own(ScriptValue::Byte(0));
+    return false;
+  }
   if (state.failed) {
     if (!state.reported)
       store_.Report(frame, FailureMessage(mode));
-    return {ScriptValue::Byte(0), true};
+    out.Own(ScriptValue::Byte(0));
+    return false;
   }
-  return {value.Take(), false};
+  return true;
 }
 
 std::u16string Evaluator::FailureMessage(EvalMode mode) const {

@@ -28,9 +28,6 @@ ScriptValue ScriptValue::Integer(std::int32_t value) {
 ScriptValue ScriptValue::Real(double value) {
   return {ValueKind::kReal, value};
 }
-ScriptValue ScriptValue::String(std::u16string text) {
-  return {ValueKind::kString, std::move(text)};
-}
 ScriptValue ScriptValue::Object(std::shared_ptr<ScriptObject> object) {
   return {ValueKind::kObject, std::move(object)};
 }
@@ -45,9 +42,6 @@ ScriptValue ScriptValue::Byte(std::uint8_t value) {
 }
 ScriptValue ScriptValue::Word(std::uint16_t value) {
   return {ValueKind::kWord, std::int64_t{value}};
-}
-ScriptValue ScriptValue::ByteString(std::string bytes) {
-  return {ValueKind::kByteString, std::move(bytes)};
 }
 ScriptValue ScriptValue::Array(ScriptArray array) {
   return {ValueKind::kArray, std::make_shared<ScriptArray>(std::move(array))};
@@ -263,7 +257,7 @@ void ScriptValue::MoveOther(ScriptValue& other) noexcept {
   holds_ = other.holds_;
 }
 
-void ScriptValue::Destroy() noexcept {
+void ScriptValue::DestroyOther() noexcept {
   switch (holds_) {
     case Holds::kText:
       storage_.text.~basic_string();
@@ -768,27 +762,19 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
   }
 }
 
-std::optional<std::u16string_view> TextFormView(const ScriptValue& value,
-                                                std::span<char16_t, kTextFormScratch> scratch) {
-  switch (value.Kind()) {
-    case ValueKind::kString:
-      return std::u16string_view(value.Text());
-    case ValueKind::kEmpty:
-    case ValueKind::kNull:
-      return std::u16string_view();
-    case ValueKind::kReal:
-      if (const std::size_t count = WholeRealDigits(value.RealPayload(), scratch.data()))
-        return std::u16string_view(scratch.data(), count);
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
+bool WholeRealTextForm(double real, std::span<char16_t, kTextFormScratch> scratch,
+                       std::u16string_view& view) {
+  const std::size_t count = WholeRealDigits(real, scratch.data());
+  if (count == 0)
+    return false;
+  view = std::u16string_view(scratch.data(), count);
+  return true;
 }
 
 bool AppendTextForm(std::u16string& text, const ScriptValue& value) {
   char16_t scratch[kTextFormScratch];
-  if (const std::optional<std::u16string_view> view = TextFormView(value, scratch)) {
-    text.append(*view);
+  if (std::u16string_view view; TextFormView(value, scratch, view)) {
+    text.append(view);
     return true;
   }
   const std::optional<std::u16string> form = ToText(value);
@@ -1045,6 +1031,14 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options) {
   FinishExpressionValueInPlace(value, options);
   return value;
+}
+
+bool FinishingKeeps(const ScriptValue& value, const ValueOptions& options) {
+  if (value.Kind() == ValueKind::kReal) {
+    const double real = value.RealPayload();
+    return options.roundValue || !std::isfinite(real) || real == std::trunc(real);
+  }
+  return !value.IsString() || value.EscapesExpanded();
 }
 
 void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options) {

@@ -96,13 +96,23 @@ class ScriptValue {
   static ScriptValue SmallInt(std::int16_t value);
   static ScriptValue Integer(std::int32_t value);
   static ScriptValue Real(double value);
-  static ScriptValue String(std::u16string text);
+  static ScriptValue String(std::u16string&& text) {
+    return ScriptValue(ValueKind::kString, std::move(text));
+  }
+  static ScriptValue String(const std::u16string& text) {
+    return ScriptValue(ValueKind::kString, std::u16string(text));
+  }
   static ScriptValue Object(std::shared_ptr<ScriptObject> object);
   static ScriptValue Nothing();
   static ScriptValue Error(std::int32_t status);
   static ScriptValue Byte(std::uint8_t value);
   static ScriptValue Word(std::uint16_t value);
-  static ScriptValue ByteString(std::string bytes);
+  static ScriptValue ByteString(std::string&& bytes) {
+    return ScriptValue(ValueKind::kByteString, std::move(bytes));
+  }
+  static ScriptValue ByteString(const std::string& bytes) {
+    return ScriptValue(ValueKind::kByteString, std::string(bytes));
+  }
   static ScriptValue Array(ScriptArray array);
   static ScriptValue Boolean(bool value);
   // The other COM numbers. Integer kinds: kCurrency (scaled by 10000), kBoolean,
@@ -252,6 +262,11 @@ class ScriptValue {
       std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
       return;
     }
+    if (other.holds_ == Holds::kText) {  // the most frequent payload, without a call
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      holds_ = Holds::kText;
+      return;
+    }
     MoveOther(other);
   }
   // Both hold a number or nothing.
@@ -268,7 +283,16 @@ class ScriptValue {
   void CopyOther(const ScriptValue& other);
   void MoveOther(ScriptValue& other) noexcept;
   // Ends the alive member; holds_ becomes kNothing.
-  void Destroy() noexcept;
+  void Destroy() noexcept {
+    if (holds_ == Holds::kText) {  // the most frequent payload, without a call
+      storage_.text.~basic_string();
+      holds_ = Holds::kNothing;
+      storage_.integer = 0;
+      return;
+    }
+    DestroyOther();
+  }
+  void DestroyOther() noexcept;
 
   ValueKind kind_ = ValueKind::kEmpty;
   Holds holds_ = Holds::kNothing;
@@ -342,11 +366,27 @@ std::optional<double> ToReal(const ScriptValue& value);
 // The text form of a value; nullopt for arrays.
 std::optional<std::u16string> ToText(const ScriptValue& value);
 // The text form of a string (the string itself), of empty and null (the empty text) and of
-// a whole real below 10^15 (its digits, written to the scratch buffer), without making a
-// text; nullopt for every other value, whose text form ToText makes.
+// a whole real below 10^15 (its digits, written to the scratch buffer) as a view, without
+// making a text; false for every other value, whose text form ToText makes.
 inline constexpr std::size_t kTextFormScratch = 24;
-std::optional<std::u16string_view> TextFormView(const ScriptValue& value,
-                                                std::span<char16_t, kTextFormScratch> scratch);
+bool WholeRealTextForm(double real, std::span<char16_t, kTextFormScratch> scratch,
+                       std::u16string_view& view);
+inline bool TextFormView(const ScriptValue& value, std::span<char16_t, kTextFormScratch> scratch,
+                         std::u16string_view& view) {
+  switch (value.Kind()) {
+    case ValueKind::kString:
+      view = value.Text();
+      return true;
+    case ValueKind::kEmpty:
+    case ValueKind::kNull:
+      view = {};
+      return true;
+    case ValueKind::kReal:
+      return WholeRealTextForm(value.RealPayload(), scratch, view);
+    default:
+      return false;
+  }
+}
 // ToText appended to the text, without a text of its own in between; false (the text as it
 // was) for arrays.
 bool AppendTextForm(std::u16string& text, const ScriptValue& value);
@@ -368,6 +408,9 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // What happens to the value of every complete expression: reals are rounded to 12
 // decimals (unless roundValue), strings get their "<#" escapes expanded.
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options);
+// Whether finishing leaves the value as it is, known without a scan of its text (a string
+// whose escapes were expanded, a whole real, any kind that finishing does not touch).
+bool FinishingKeeps(const ScriptValue& value, const ValueOptions& options);
 // The same on a value where it is.
 void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options);
 

@@ -87,6 +87,13 @@ class Variable {
   const ScriptValue& At(std::size_t offset) const { return (*storage_)[offset]; }
   ScriptValue& MutableAt(std::size_t offset) { return Mutable()[offset]; }
   const std::vector<ScriptValue>& Elements() const { return *storage_; }
+  // The elements as they are now, shared: while the share is held, a write to the variable
+  // detaches it first, so the holder keeps the old elements and can tell (StillShares)
+  // whether anything was written meanwhile.
+  std::shared_ptr<const std::vector<ScriptValue>> ShareElements() const { return storage_; }
+  bool StillShares(const std::shared_ptr<const std::vector<ScriptValue>>& elements) const {
+    return storage_ == elements;
+  }
   std::vector<ScriptValue>& MutableElements() { return Mutable(); }
 
   // New bounds; the storage is resized to match, elements keep their offsets and new ones
@@ -259,9 +266,13 @@ class ValueRef {
     form_ = Form::kBorrowed;
     borrowed_ = &value;
   }
-  void Own(ScriptValue value) {
+  void Own(ScriptValue&& value) {
     owned_.emplace(std::move(value));
     form_ = Form::kOwned;
+  }
+  void Own(const ScriptValue& value) {
+    ScriptValue copy(value);  // the value may be the one held here
+    Own(std::move(copy));
   }
   void SetReal(double value) {
     Reset();
@@ -299,6 +310,12 @@ class ValueRef {
     return EmptyValue();
   }
   bool IsBorrowed() const { return form_ == Form::kBorrowed; }
+  // The value to change where it is: a borrowed or inline one becomes an owned copy first.
+  ScriptValue& Mutable() {
+    if (form_ != Form::kOwned)
+      Own(Take());
+    return *owned_;
+  }
   // Turns a borrowed value into an owned copy.
   void Materialize() {
     if (form_ == Form::kBorrowed)

@@ -168,6 +168,48 @@ TEST_F(Evaluation, RoundedValueKeepsItsRoundingAfterAssignment) {
   Expect({u"X = 0.3", u"1", 17});
 }
 
+// In place, a whole expression gives what Evaluate gives; the value stays where it is (no
+// copy) exactly when finishing would leave it as it is.
+TEST_F(Evaluation, InPlaceValuesAreWhatEvaluateGives) {
+  const auto expanded = [](std::u16string text) {
+    ScriptValue value = ScriptValue::String(std::move(text));
+    value.MarkEscapesExpanded();
+    return value;
+  };
+  struct Case {
+    const char* what;
+    ScriptValue held;  // the value of V
+    std::u16string_view expression;
+    std::u16string_view text;
+    bool borrowed;
+  } const cases[] = {
+      {"finished text", expanded(u"a<#TAB>b"), u"V", u"a<#TAB>b", true},
+      {"text still to expand", ScriptValue::String(u"a<#TAB>b"), u"V", u"a\tb", false},
+      {"whole real", ScriptValue::Real(2), u"V", u"2", true},
+      {"real to round", ScriptValue::Real(1.0 / 3), u"V", u"0.333333333333", false},
+      {"integer", ScriptValue::Integer(7), u"V", u"7", true},
+      {"computed", expanded(u"a"), u"V + \"<#TAB>\"", u"a\t", false},
+      {"empty expression", expanded(u"a"), u"", u"", false},
+  };
+  for (const Case& c : cases) {
+    Set(u"V", c.held);
+    const EvalResult general = evaluator.Evaluate(c.expression, Global());
+    ValueRef value;
+    ASSERT_TRUE(evaluator.EvaluateInPlace(cache.Tree(c.expression), Global(), value)) << c.what;
+    EXPECT_EQ(value.Get(), general.value) << c.what;
+    EXPECT_EQ(TextOf(value.Get()), c.text) << c.what;
+    EXPECT_EQ(value.IsBorrowed(), c.borrowed) << c.what;
+    if (c.borrowed) {
+      EXPECT_EQ(&value.Get(), &store.FindVariable(Global(), u"V")->At(0)) << c.what;
+    }
+  }
+  host.errors.clear();
+  ValueRef failed;
+  EXPECT_FALSE(evaluator.EvaluateInPlace(cache.Tree(u"7 MOD 0"), Global(), failed));
+  EXPECT_EQ(TextOf(failed.Get()), u"0");
+  EXPECT_EQ(host.errors, (std::vector<std::u16string>{std::u16string(kRunFailure)}));
+}
+
 TEST_F(Evaluation, FailuresGiveOneMessage) {
   const std::u16string_view failures[] = {
       u"7 MOD 0",      u"3 - \"x\"",   u"\"x\" * 2",
