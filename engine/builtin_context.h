@@ -46,6 +46,10 @@ class CallContext final : public builtins::BuiltinContext {
   void RunOnMainThread(const std::function<void()>& work) override;
 
  private:
+  // The parsed tree of an argument of the site (and its numeric form, if any), else the
+  // tree of the text.
+  const values::ExpressionTree& TreeOf(std::u16string_view expression, const FastExpression*& fast);
+
   Interpreter& interpreter_;
   Frame& frame_;
   const values::CallSite* site_;
