@@ -38,6 +38,12 @@ std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view exp
   return interpreter_.EvaluateValue(frame_, tree, fast);
 }
 
+bool CallContext::EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
+  const FastExpression* fast = nullptr;
+  const values::ExpressionTree& tree = TreeOf(expression, fast);
+  return interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, out);
+}
+
 void CallContext::ReportError(std::u16string_view message) {
   interpreter_.Report(frame_, message, true);
 }
