@@ -19,15 +19,6 @@ namespace vesk::values {
 ScriptValue ScriptValue::Null() {
   return ScriptValue(ValueKind::kNull);
 }
-ScriptValue ScriptValue::SmallInt(std::int16_t value) {
-  return {ValueKind::kSmallInt, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Integer(std::int32_t value) {
-  return {ValueKind::kInteger, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Real(double value) {
-  return {ValueKind::kReal, value};
-}
 ScriptValue ScriptValue::Object(std::shared_ptr<ScriptObject> object) {
   return {ValueKind::kObject, std::move(object)};
 }
@@ -36,12 +27,6 @@ ScriptValue ScriptValue::Nothing() {
 }
 ScriptValue ScriptValue::Error(std::int32_t status) {
   return {ValueKind::kError, std::int64_t{status}};
-}
-ScriptValue ScriptValue::Byte(std::uint8_t value) {
-  return {ValueKind::kByte, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Word(std::uint16_t value) {
-  return {ValueKind::kWord, std::int64_t{value}};
 }
 ScriptValue ScriptValue::Array(ScriptArray array) {
   return {ValueKind::kArray, std::make_shared<ScriptArray>(std::move(array))};

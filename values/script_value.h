@@ -93,9 +93,13 @@ class ScriptValue {
   }
 
   static ScriptValue Null();
-  static ScriptValue SmallInt(std::int16_t value);
-  static ScriptValue Integer(std::int32_t value);
-  static ScriptValue Real(double value);
+  static ScriptValue SmallInt(std::int16_t value) {
+    return {ValueKind::kSmallInt, std::int64_t{value}};
+  }
+  static ScriptValue Integer(std::int32_t value) {
+    return {ValueKind::kInteger, std::int64_t{value}};
+  }
+  static ScriptValue Real(double value) { return {ValueKind::kReal, value}; }
   static ScriptValue String(std::u16string&& text) {
     return ScriptValue(ValueKind::kString, std::move(text));
   }
@@ -105,8 +109,8 @@ class ScriptValue {
   static ScriptValue Object(std::shared_ptr<ScriptObject> object);
   static ScriptValue Nothing();
   static ScriptValue Error(std::int32_t status);
-  static ScriptValue Byte(std::uint8_t value);
-  static ScriptValue Word(std::uint16_t value);
+  static ScriptValue Byte(std::uint8_t value) { return {ValueKind::kByte, std::int64_t{value}}; }
+  static ScriptValue Word(std::uint16_t value) { return {ValueKind::kWord, std::int64_t{value}}; }
   static ScriptValue ByteString(std::string&& bytes) {
     return ScriptValue(ValueKind::kByteString, std::move(bytes));
   }

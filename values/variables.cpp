@@ -438,6 +438,20 @@ bool IsPlainIdentifier(std::u16string_view name) {
 }
 
 // ---------------------------------------------------------------------------------------
+// ValueRef
+
+const ScriptValue& ValueRef::Made() const {
+  static const ScriptValue empty;
+  if (form_ != Form::kReal && form_ != Form::kByte)
+    return empty;
+  if (!owned_) {
+    owned_.emplace(form_ == Form::kReal ? ScriptValue::Real(number_)
+                                        : ScriptValue::Byte(static_cast<std::uint8_t>(number_)));
+  }
+  return *owned_;
+}
+
+// ---------------------------------------------------------------------------------------
 // SpecialVariables
 
 void SpecialVariables::Register(std::u16string name, Reader reader, bool reserved) {

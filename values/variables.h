@@ -292,22 +292,11 @@ class ValueRef {
   double Real() const { return form_ == Form::kReal ? number_ : Get().RealPayload(); }
 
   const ScriptValue& Get() const {
-    switch (form_) {
-      case Form::kBorrowed:
-        return *borrowed_;
-      case Form::kOwned:
-        return *owned_;
-      case Form::kReal:
-      case Form::kByte:
-        if (!owned_)
-          owned_.emplace(form_ == Form::kReal
-                             ? ScriptValue::Real(number_)
-                             : ScriptValue::Byte(static_cast<std::uint8_t>(number_)));
-        return *owned_;
-      case Form::kNone:
-        break;
-    }
-    return EmptyValue();
+    if (form_ == Form::kBorrowed)
+      return *borrowed_;
+    if (form_ == Form::kOwned)
+      return *owned_;
+    return Made();
   }
   bool IsBorrowed() const { return form_ == Form::kBorrowed; }
   // The value to change where it is: a borrowed or inline one becomes an owned copy first.
@@ -318,8 +307,10 @@ class ValueRef {
   }
   // Turns a borrowed value into an owned copy.
   void Materialize() {
-    if (form_ == Form::kBorrowed)
-      Own(*borrowed_);
+    if (form_ == Form::kBorrowed) {
+      owned_.emplace(*borrowed_);  // borrowed values are never the one held here
+      form_ = Form::kOwned;
+    }
   }
   ScriptValue Take() {
     switch (form_) {
@@ -336,10 +327,8 @@ class ValueRef {
 
  private:
   enum class Form : std::uint8_t { kNone, kBorrowed, kOwned, kReal, kByte };
-  static const ScriptValue& EmptyValue() {
-    static const ScriptValue empty;
-    return empty;
-  }
+  // Get for a real or byte held inline (made into a value once) and for nothing.
+  const ScriptValue& Made() const;
   void Reset() {
     if (owned_)
       owned_.reset();
