@@ -390,14 +390,17 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   // storage shared, not copied): when s was written, its storage is no longer the held one,
   // and the result is joined from the held value as the general way would.
   std::shared_ptr<const std::vector<values::ScriptValue>> before = variable->ShareElements();
-  const values::EvalResult tail = evaluator_.EvaluateOperand(*form.operand, vars);
-  if (tail.error) {
+  values::ValueRef tail;
+  if (!evaluator_.EvaluateOperand(*form.operand, vars, tail)) {
     return true;  // reported (or the line moved); nothing is assigned
   }
+  // A value borrowed from where it is (a table entry, say) is read before anything below
+  // can change that place: the text is made or viewed here, and appended before any code
+  // of the script runs again.
   char16_t scratch[values::kTextFormScratch];
   std::u16string made;
   std::u16string_view appended;
-  if (!JoinedText(tail.value, scratch, made, appended)) {
+  if (!JoinedText(tail.Get(), scratch, made, appended)) {
     Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
     return true;
   }

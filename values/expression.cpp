@@ -389,7 +389,7 @@ class Walker {
     Set(Arithmetic(node.op, left, right), out);
   }
 
-  void Handle(CallResult result, ValueRef& out) {
+  void Handle(CallResult&& result, ValueRef& out) {
     switch (result.status) {
       case CallStatus::kOk:
         out.Own(std::move(result.value));
@@ -587,6 +587,14 @@ EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& fra
   if (!Walk(tree, frame, mode, value))
     return {ScriptValue::Byte(0), true};
   return {value.Take(), false};
+}
+
+bool Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out) {
+  if (tree.IsEmpty()) {
+    out.Own(ScriptValue());
+    return true;
+  }
+  return Walk(tree, frame, EvalMode::kRun, out);
 }
 
 bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out) {

@@ -85,6 +85,10 @@ class ScriptValue {
       AssignNumber(other);
       return *this;
     }
+    if (other.holds_ == Holds::kText && holds_ <= Holds::kBytes && this != &other) {
+      AssignText(other);  // the most frequent payload, without a call
+      return *this;
+    }
     return AssignOther(std::move(other));
   }
   ~ScriptValue() {
@@ -279,6 +283,19 @@ class ScriptValue {
     holds_ = other.holds_;
     escapesExpanded_ = other.escapesExpanded_;
     std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
+  }
+  // This holds no array or object (which could hold the other), the other a text.
+  void AssignText(ScriptValue& other) noexcept {
+    if (holds_ == Holds::kText) {
+      storage_.text = std::move(other.storage_.text);
+    } else {
+      if (holds_ == Holds::kBytes)
+        storage_.bytes.~basic_string();
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      holds_ = Holds::kText;
+    }
+    kind_ = other.kind_;
+    escapesExpanded_ = other.escapesExpanded_;
   }
   ScriptValue& AssignOther(const ScriptValue& other);
   ScriptValue& AssignOther(ScriptValue&& other) noexcept;
