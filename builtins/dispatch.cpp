@@ -249,25 +249,25 @@ void BuiltinArguments::Reset() {
     else
       text.clear();
   };
+  // Only the positions a call filled hold anything.
   const auto used = static_cast<std::size_t>(std::clamp(count, 0, kMaxArguments));
   for (std::size_t position = 1; position <= used; ++position) {
     real[position] = 0;
     integer[position] = 0;
   }
+  for (std::size_t position = 1; position < kFirstTexts && position <= used; ++position) {
+    value[position].Clear();
+    textInValue[position] = false;
+    textPending[position] = false;
+    forget(firstTexts_[position]);
+  }
+  if (!laterTexts_.empty())
+    laterTexts_.clear();
   count = 0;
-  value[1].Clear();
-  value[2].Clear();
-  textInValue = {};
-  textPending = {};
-  forget(firstTexts_[1]);
-  forget(firstTexts_[2]);
-  laterTexts_.clear();
 }
 
-std::u16string& BuiltinArguments::TextSlot(int position) {
+std::u16string& BuiltinArguments::LaterTextSlot(int position) {
   const std::size_t index = Index(position);
-  if (index < kFirstTexts)
-    return firstTexts_[index];
   if (laterTexts_.size() <= index - kFirstTexts)
     laterTexts_.resize(index - kFirstTexts + 1);
   return laterTexts_[index - kFirstTexts];

@@ -46,7 +46,9 @@ struct BuiltinArguments {
     return laterTexts_[Index(position) - kFirstTexts];
   }
   // Where the dispatcher puts the text of a position; the later positions come in order.
-  std::u16string& TextSlot(int position);
+  std::u16string& TextSlot(int position) {
+    return Index(position) < kFirstTexts ? firstTexts_[Index(position)] : LaterTextSlot(position);
+  }
   double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
   std::int64_t Integer(int position) const {
     return InRange(position) ? integer[Index(position)] : 0;
@@ -61,6 +63,7 @@ struct BuiltinArguments {
 
  private:
   std::u16string_view MakeText(int position) const;
+  std::u16string& LaterTextSlot(int position);
   static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
 

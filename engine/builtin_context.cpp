@@ -15,8 +15,9 @@ const values::ExpressionTree& CallContext::TreeOf(std::u16string_view expression
   fast = nullptr;
   if (site_ != nullptr) {
     const std::vector<values::ArgumentText>& arguments = site_->Arguments();
-    for (std::size_t k = 0; k < arguments.size(); ++k) {
-      const std::size_t at = (nextArgument_ + k) % arguments.size();
+    std::size_t at = nextArgument_ < arguments.size() ? nextArgument_ : 0;
+    for (std::size_t k = 0; k < arguments.size();
+         ++k, at = at + 1 < arguments.size() ? at + 1 : 0) {
       const std::u16string_view text = arguments[at].text;
       // The dispatcher passes the site's own argument texts: the same view, mostly.
       if ((text.data() == expression.data() && text.size() == expression.size()) ||

@@ -85,53 +85,81 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
   }
 }
 
-std::optional<ScriptValue> Concatenate(const ScriptValue& left, const ScriptValue& right) {
+// The units of a short text, copied without a call.
+char16_t* CopyUnits(char16_t* to, std::u16string_view text) {
+  for (const char16_t unit : text)
+    *to++ = unit;
+  return to;
+}
+
+// The two texts as one text value in out.
+void Join(std::u16string_view head, std::u16string_view tail, ValueRef& out) {
+  constexpr std::size_t kShort = 32;
+  const std::size_t size = head.size() + tail.size();
+  if (size <= kShort) {  // "k" + i and the like: put together here, made in one piece
+    char16_t joined[kShort];
+    CopyUnits(CopyUnits(joined, head), tail);
+    out.OwnText(std::u16string(joined, size));
+    return;
+  }
+  std::u16string text;
+  text.reserve(size);
+  text.append(head).append(tail);
+  out.OwnText(std::move(text));
+}
+
+// The text forms of both joined in out; false when one has none.
+bool Concatenate(const ScriptValue& left, const ScriptValue& right, ValueRef& out) {
   char16_t leftScratch[kTextFormScratch];
   char16_t rightScratch[kTextFormScratch];
   std::u16string_view head;
   std::u16string_view tail;
-  std::u16string text;
   if (TextFormView(left, leftScratch, head) && TextFormView(right, rightScratch, tail)) {
-    // The common forms, made in one piece.
-    text.reserve(head.size() + tail.size());
-    text.append(head).append(tail);
-  } else if (!AppendTextForm(text, left) || !AppendTextForm(text, right)) {
-    return std::nullopt;
+    Join(head, tail, out);
+    return true;
   }
-  return ScriptValue::String(std::move(text));
+  std::u16string text;
+  if (!AppendTextForm(text, left) || !AppendTextForm(text, right))
+    return false;
+  out.OwnText(std::move(text));
+  return true;
 }
 
-std::optional<ScriptValue> Add(const ScriptValue& left, const ScriptValue& right,
-                               bool byteTextResult) {
-  if (left.Kind() == ValueKind::kReal && right.Kind() == ValueKind::kReal)
-    return ScriptValue::Real(left.RealPayload() + right.RealPayload());
+// "+" into out; false when it fails.
+bool Add(const ScriptValue& left, const ScriptValue& right, bool byteTextResult, ValueRef& out) {
+  if (left.Kind() == ValueKind::kReal && right.Kind() == ValueKind::kReal) {
+    out.SetReal(left.RealPayload() + right.RealPayload());
+    return true;
+  }
   if (left.IsString() && right.IsString()) {
-    std::u16string text;
-    text.reserve(left.Text().size() + right.Text().size());
-    text.append(left.Text()).append(right.Text());
-    return ScriptValue::String(std::move(text));
+    Join(left.Text(), right.Text(), out);
+    return true;
   }
   if (left.IsByteString() && right.IsByteString()) {
     if (!byteTextResult && IsNumericValue(left, true) && IsNumericValue(right, true)) {
-      return ScriptValue::Real(TextToNumber(std::string_view(left.Bytes())) +
-                               TextToNumber(std::string_view(right.Bytes())));
+      out.SetReal(TextToNumber(std::string_view(left.Bytes())) +
+                  TextToNumber(std::string_view(right.Bytes())));
+      return true;
     }
-    return ScriptValue::ByteString(left.Bytes() + right.Bytes());
+    out.Own(ScriptValue::ByteString(left.Bytes() + right.Bytes()));
+    return true;
   }
   // A text and a number ("k" + i): normalising changes neither.
   if ((left.IsString() && right.IsNumber()) || (left.IsNumber() && right.IsString()))
-    return Concatenate(left, right);
+    return Concatenate(left, right, out);
   AddOperand a(left);
   AddOperand b(right);
   NormaliseForAdd(a, right);
   NormaliseForAdd(b, a.Get());
   if (IsText(a.Get()) || IsText(b.Get()))
-    return Concatenate(a.Get(), b.Get());
+    return Concatenate(a.Get(), b.Get(), out);
   const auto x = ToReal(a.Get());
   const auto y = ToReal(b.Get());
-  if (x && y)
-    return ScriptValue::Real(*x + *y);
-  return Concatenate(a.Get(), b.Get());
+  if (x && y) {
+    out.SetReal(*x + *y);
+    return true;
+  }
+  return Concatenate(a.Get(), b.Get(), out);
 }
 
 std::optional<ScriptValue> Arithmetic(BinaryOperator op, const ScriptValue& left,
@@ -376,7 +404,8 @@ class Walker {
                                std::u16string_view rightToken, const ScriptValue& right,
                                ValueRef& out) {
     if (node.op == BinaryOperator::kAdd) {
-      Set(Add(left, right, state_.frame.byteTextResult), out);
+      if (!Add(left, right, state_.frame.byteTextResult, out))
+        Fail(out);
       return;
     }
     if (const auto comparison = ComparisonOf(node.op)) {

@@ -567,19 +567,19 @@ std::size_t WholeRealDigits(double real, char16_t* out) {
   const auto whole = static_cast<long long>(real);
   if (static_cast<double>(whole) != real)
     return 0;
-  // The digits backwards from the end of a buffer of the same size, then to the front.
-  char16_t digits[kTextFormScratch];
-  char16_t* first = digits + kTextFormScratch;
   unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
                                       : static_cast<unsigned long long>(whole);
+  std::size_t count = whole < 0 ? 2 : 1;  // the sign and the first digit
+  for (unsigned long long left = rest / 10; left != 0; left /= 10)
+    ++count;
+  // The digits from the last one backwards, straight where they go.
+  char16_t* at = out + count;
   do {
-    *--first = static_cast<char16_t>(u'0' + rest % 10);
+    *--at = static_cast<char16_t>(u'0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
   if (whole < 0)
-    *--first = u'-';
-  const auto count = static_cast<std::size_t>(digits + kTextFormScratch - first);
-  std::copy(first, digits + kTextFormScratch, out);
+    *--at = u'-';
   return count;
 }
 

@@ -580,6 +580,18 @@ std::optional<std::u16string> VariableStore::QualifiedKey(const EvalFrame& frame
   return std::nullopt;
 }
 
+Variable* VariableStore::RememberedVariable(EvalFrame& frame, const NameRef& name) {
+  if (name.id == 0 || name.prefix == NamePrefix::kWith)
+    return nullptr;
+  const EvalFrame::NameMemo& memo = frame.memo_[name.id % EvalFrame::kMemoSize];
+  if (memo.id != name.id || memo.slot == kNoSlot || memo.localStamp != frame.variables.Stamp() ||
+      memo.globalStamp != global_.variables.Stamp()) {
+    return nullptr;
+  }
+  return (memo.slot & kGlobalSlot) != 0 ? &global_.variables.At(memo.slot & ~kGlobalSlot)
+                                        : &frame.variables.At(memo.slot);
+}
+
 Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
   VariableScope& globals = global_.variables;
   EvalFrame::NameMemo* memo = nullptr;
@@ -721,6 +733,14 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
   if (host_.Stopping()) {
     out.Own(ScriptValue::Byte(0));
     return true;
+  }
+  // The most frequent read: a plain variable whose place is remembered.
+  if (indexes.empty()) {
+    if (const Variable* variable = RememberedVariable(frame, name);
+        variable != nullptr && !variable->IsArray()) {
+      out.Borrow(variable->At(0));
+      return true;
+    }
   }
   try {
     if (const Variable* variable = FindVariable(frame, name))

@@ -274,6 +274,11 @@ class ValueRef {
     ScriptValue copy(value);  // the value may be the one held here
     Own(std::move(copy));
   }
+  // Owns the string made of the text, without a value in between.
+  void OwnText(std::u16string&& text) {
+    owned_.emplace(ScriptValue::String(std::move(text)));
+    form_ = Form::kOwned;
+  }
   void SetReal(double value) {
     Reset();
     form_ = Form::kReal;
@@ -434,6 +439,9 @@ class VariableStore {
   static std::u16string_view PlainBase(const EvalFrame& frame, const NameRef& name);
   TSZHash* FindHashTableFor(EvalFrame& frame, const NameRef& name);
   TSZHash* LookUpHashTable(EvalFrame& frame, const NameRef& name);
+  // The variable FindVariable remembered for the name in this frame while that still
+  // holds; nullptr otherwise (nothing remembered, or no variable).
+  Variable* RememberedVariable(EvalFrame& frame, const NameRef& name);
   const ScriptValue* FindConstantFor(const EvalFrame& frame, const NameRef& name) const;
 
   bool ReadElement(EvalFrame& frame, const Variable& variable, const NameRef& name,
