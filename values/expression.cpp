@@ -478,6 +478,14 @@ class Walker {
       return state_.mode == EvalMode::kCheck ? BadSuffix(out) : Fail(out);
     const std::size_t count =
         std::min(name.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+    if (count == 1) {
+      // The most frequent form: the index is read where its evaluation left it.
+      ValueRef index;
+      if (!evaluator_.EvaluateInPlace(*name.indexes[0], state_.frame, index, state_.mode))
+        return FailReported(out);
+      ReadIndexed(name, std::span<const ScriptValue>(&index.Get(), 1), out);
+      return;
+    }
     IndexValues indexes(count);
     for (std::size_t i = 0; i < count; ++i) {
       EvalResult index = evaluator_.Evaluate(*name.indexes[i], state_.frame, state_.mode);
@@ -485,6 +493,11 @@ class Walker {
         return FailReported(out);
       indexes[i] = std::move(index.value);
     }
+    ReadIndexed(name, indexes.Span(), out);
+  }
+
+  void ReadIndexed(const NameNode& name, std::span<const ScriptValue> indexes, ValueRef& out) {
+    VariableStore& store = evaluator_.Store();
     if (state_.mode == EvalMode::kCheck) {
       if (store.CheckRead(state_.frame, name.ref, true))
         out.Own(ScriptValue::Byte(1));
@@ -492,7 +505,7 @@ class Walker {
         FailReported(out);
       return;
     }
-    if (!store.Read(state_.frame, name.ref, indexes.Span(), out))
+    if (!store.Read(state_.frame, name.ref, indexes, out))
       FailReported(out);
   }
 
@@ -626,12 +639,13 @@ bool Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, Va
   return Walk(tree, frame, EvalMode::kRun, out);
 }
 
-bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out) {
+bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out,
+                                EvalMode mode) {
   if (tree.IsEmpty()) {
     out.Own(ScriptValue());
     return true;
   }
-  if (!Walk(tree, frame, EvalMode::kRun, out))
+  if (!Walk(tree, frame, mode, out))
     return false;
   if (!FinishingKeeps(out.Get(), store_.Rules().values))
     FinishExpressionValueInPlace(out.Mutable(), store_.Rules().values);
@@ -696,6 +710,14 @@ bool Evaluator::Assign(const NameNode& target, ScriptValue value, EvalFrame& fra
   }
   const std::size_t count =
       std::min(target.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+  if (count == 1) {
+    // The most frequent form: the index is read where its evaluation left it.
+    ValueRef index;
+    if (!EvaluateInPlace(*target.indexes[0], frame, index))
+      return false;
+    return store_.Write(frame, target.ref, std::span<const ScriptValue>(&index.Get(), 1),
+                        std::move(value), flags);
+  }
   IndexValues indexes(count);
   for (std::size_t i = 0; i < count; ++i) {
     EvalResult index = Evaluate(*target.indexes[i], frame);

@@ -105,7 +105,8 @@ class Evaluator {
   // a table entry, a literal) when finishing leaves it as it is, so a long text is not
   // copied. Use it before anything can change that place. False when an error was
   // reported (out holds the byte 0 then).
-  bool EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out);
+  bool EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out,
+                       EvalMode mode = EvalMode::kRun);
 
   // The target of an assignment: a name with an optional index suffix; the indexes are
   // evaluated first. False when an error was reported.

@@ -192,12 +192,19 @@ void TSZHash::Rebuild(std::size_t live) {
   std::size_t size = kFirstSlots;
   while (size < 2 * live)
     size *= 2;
-  std::vector<std::uint64_t> old(size, kEmptySlot);
-  old.swap(slots_);
+  slots_.assign(size, kEmptySlot);
   usedSlots_ = 0;
-  for (const std::uint64_t slot : old) {
-    if (HoldsEntry(slot))
-      Place(EntryOfSlot(slot), EntryAt(EntryOfSlot(slot)).hash);
+  // The entries in the order they lie (the free ones, handed out again later, left out): their
+  // hashes are read one after the other instead of all over the blocks.
+  std::vector<std::uint32_t> free = freeEntries_;
+  std::sort(free.begin(), free.end());
+  auto nextFree = free.begin();
+  for (std::uint32_t index = 0; index < entryCount_; ++index) {
+    if (nextFree != free.end() && *nextFree == index) {
+      ++nextFree;
+      continue;
+    }
+    Place(index, EntryAt(index).hash);
   }
 }
 
@@ -335,11 +342,13 @@ bool TSZHash::Set(std::u16string_view key, ScriptValue value) {
     EntryAt(EntryOfSlot(slots_[at])).value = std::move(value);
     return false;
   }
+  // What can fail comes first: an entry handed out is always placed.
+  std::u16string stored(folded.View());
   if (3 * (usedSlots_ + 1) > 2 * slots_.size())
     Rebuild(keys_.size() + 1);
   const std::uint32_t index = NewEntry();
   Entry& entry = EntryAt(index);
-  entry.key.assign(folded.View());
+  entry.key = std::move(stored);
   entry.value = std::move(value);
   entry.hash = hash;
   Place(index, hash);
