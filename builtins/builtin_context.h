@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "values/script_value.h"
 #include "values/value_options.h"
+#include "values/variables.h"
 
 namespace vesk::builtins {
 
@@ -40,6 +41,16 @@ class BuiltinContext {
   // Evaluates an expression in the caller's frame and finishes it as a whole expression.
   // nullopt when the evaluation failed; the error has then been reported.
   virtual std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) = 0;
+  // The same, the value left where it is (a variable's text is not copied) when finishing
+  // does not change it; it must be used before script code runs again. False when the
+  // evaluation failed; the error has then been reported.
+  virtual bool EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
+    std::optional<values::ScriptValue> value = Evaluate(expression);
+    if (!value)
+      return false;
+    out.Own(std::move(*value));
+    return true;
+  }
 
   // The engine's one error path, at the line being run.
   virtual void ReportError(std::u16string_view message) = 0;

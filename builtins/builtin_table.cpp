@@ -24,6 +24,7 @@ struct Row : BuiltinSpec {
                     builtinOwner,
                     ArgumentHandling::kProtocol,
                     ArgumentPositions{},
+                    false,
                     false} {}
   // Arguments evaluated and converted to reals.
   consteval Row Math() const {
@@ -40,6 +41,12 @@ struct Row : BuiltinSpec {
   consteval Row OnMainThread() const {
     Row row = *this;
     row.mainThread = true;
+    return row;
+  }
+  // Waits before acting, less the time the script has spent since the previous built-in.
+  consteval Row WaitsLessIdle() const {
+    Row row = *this;
+    row.waitsLessIdle = true;
     return row;
   }
 };
@@ -63,10 +70,10 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"CTRLWIN", 2, "", "", O::kWindowControl),
     Row(u"SLEEP", 0, "", "", O::kValues),
     Row(u"SENDSTR", 2, "", "2", O::kControlTexts),
-    Row(u"MMV", 2, "", "", O::kInput),
-    Row(u"BTN", 1, "", "", O::kInput).OnMainThread(),
+    Row(u"MMV", 2, "", "", O::kInput).WaitsLessIdle(),
+    Row(u"BTN", 1, "", "", O::kInput).OnMainThread().WaitsLessIdle(),
     Row(u"KBD", 1, "", "", O::kInput).OnMainThread(),
-    Row(u"ACW", 1, "", "2,3", O::kWindowControl),
+    Row(u"ACW", 1, "", "2,3", O::kWindowControl).WaitsLessIdle(),
     Row(u"FUKIDASI", 0, "", "1,4..", O::kBalloon).OnMainThread(),
     Row(u"CLKITEM", 2, "", "2", O::kControlItems).EmptyTextAt("3").OnMainThread(),
     Row(u"DOSCMD", 1, "", "1", O::kProcesses),

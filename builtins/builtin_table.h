@@ -100,6 +100,8 @@ struct BuiltinSpec {
   ArgumentPositions emptyText;
   // The routine runs on the main thread also when a script thread calls it.
   bool mainThread = false;
+  // The routine takes the time since the previous built-in call ended off its own wait.
+  bool waitsLessIdle = false;
 };
 
 // All built-ins; the index is the function number.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "frontend/language.h"
@@ -88,21 +89,24 @@ bool ReadsBackExactly(const ScriptValue& value) {
     return false;
   const double real = value.RealPayload();
   constexpr double kPlainDigits = 1e15;
-  return real != 0 && real > -kPlainDigits && real < kPlainDigits && std::trunc(real) == real;
+  return real != 0 && real > -kPlainDigits && real < kPlainDigits &&
+         static_cast<double>(static_cast<long long>(real)) == real;
 }
+
+const int kVarType = FindBuiltin(u"VARTYPE").value_or(-1);
 
 // Fills the arguments by the protocol; false when the call must not go on (an error has
 // been reported or the run is stopping).
-bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view> arguments,
-                   BuiltinContext& context, BuiltinArguments& args) {
-  const bool keepTextEmpty = spec.name == u"VARTYPE";
+bool ReadArguments(int builtin, const BuiltinSpec& spec,
+                   std::span<const std::u16string_view> arguments, BuiltinContext& context,
+                   BuiltinArguments& args) {
+  const bool keepTextEmpty = builtin == kVarType;
   const std::size_t count = std::min(arguments.size(), static_cast<std::size_t>(kMaxArguments));
-  args.text.resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    std::u16string& text = args.text[static_cast<std::size_t>(position)];
+    std::u16string& text = args.TextSlot(position);
     // A number whose text form reads as no number (1E20 lacks the exponent's sign).
     std::optional<double> number;
     bool textRead = false;  // number is what the text reads as
@@ -161,7 +165,6 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
                        BuiltinArguments& args) {
   constexpr std::size_t kMathArguments = 3;
   const std::size_t count = std::min(arguments.size(), kMathArguments);
-  args.text.resize(count + 1);
   for (std::size_t k = 0; k < count; ++k) {
     const int position = static_cast<int>(k) + 1;
     ++args.count;
@@ -177,7 +180,7 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
     const auto index = static_cast<std::size_t>(position);
     args.real[index] = *real;
     args.integer[index] = TruncateToInteger(*real);
-    args.text[index] = argument;
+    args.TextSlot(position) = argument;
     if (position <= 2)
       args.value[index] = std::move(*value);
     if (context.Stopping())
@@ -185,6 +188,42 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
   }
   return true;
 }
+
+// The argument records of the built-in calls running on this thread, nested ones included
+// (an argument can call a user function that calls a built-in), kept for the calls after
+// them: a record made anew clears its arrays and makes its texts, which costs more than a
+// typical call.
+class ArgumentRecords {
+ public:
+  class Lease {
+   public:
+    explicit Lease(ArgumentRecords& records) : records_(records), args_(records.Take()) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { records_.Give(args_); }
+    BuiltinArguments& Args() { return args_; }
+
+   private:
+    ArgumentRecords& records_;
+    BuiltinArguments& args_;
+  };
+
+ private:
+  BuiltinArguments& Take() {
+    if (inUse_ == records_.size())
+      records_.push_back(std::make_unique<BuiltinArguments>());
+    return *records_[inUse_++];
+  }
+  void Give(BuiltinArguments& args) {
+    args.Reset();
+    --inUse_;
+  }
+
+  std::vector<std::unique_ptr<BuiltinArguments>> records_;
+  std::size_t inUse_ = 0;
+};
+
+thread_local ArgumentRecords argumentRecords;
 
 std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
   // Tick counts wrap at 32 bits.
@@ -196,11 +235,42 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
   const std::size_t index = Index(position);
-  if (text.size() <= index)
-    text.resize(index + 1);
-  text[index] = ArgumentText(value[index]);
+  firstTexts_[index] = ArgumentText(value[index]);
   textPending[index] = false;
-  return text[index];
+  return firstTexts_[index];
+}
+
+void BuiltinArguments::Reset() {
+  // Longer texts give their room back rather than keep it for as long as the thread runs.
+  constexpr std::size_t kKeptRoom = 64;
+  const auto forget = [](std::u16string& text) {
+    if (text.capacity() > kKeptRoom)
+      std::u16string().swap(text);
+    else
+      text.clear();
+  };
+  // Only the positions a call filled hold anything.
+  const auto used = static_cast<std::size_t>(std::clamp(count, 0, kMaxArguments));
+  for (std::size_t position = 1; position <= used; ++position) {
+    real[position] = 0;
+    integer[position] = 0;
+  }
+  for (std::size_t position = 1; position < kFirstTexts && position <= used; ++position) {
+    value[position].Clear();
+    textInValue[position] = false;
+    textPending[position] = false;
+    forget(firstTexts_[position]);
+  }
+  if (!laterTexts_.empty())
+    laterTexts_.clear();
+  count = 0;
+}
+
+std::u16string& BuiltinArguments::LaterTextSlot(int position) {
+  const std::size_t index = Index(position);
+  if (laterTexts_.size() <= index - kFirstTexts)
+    laterTexts_.resize(index - kFirstTexts + 1);
+  return laterTexts_[index - kFirstTexts];
 }
 
 bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {
@@ -247,7 +317,8 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
     return ScriptValue::Byte(0);
   }
   const bool math = spec.handling == ArgumentHandling::kMath;
-  BuiltinArguments args;
+  ArgumentRecords::Lease lease(argumentRecords);
+  BuiltinArguments& args = lease.Args();
   BuiltinCall call{number, spec, args, context};
   bool routineRan = false;
   try {
@@ -255,9 +326,11 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
     if (math) {
       ready = ReadMathArguments(arguments, context, args);
     } else {
-      call.idleMilliseconds =
-          IdleMilliseconds(context.Clock().TickMilliseconds(), lastFinishTick_.load());
-      ready = ReadArguments(spec, arguments, context, args);
+      if (spec.waitsLessIdle) {
+        call.idleMilliseconds = IdleMilliseconds(context.Clock().TickMilliseconds(),
+                                                 lastFinishTick_.load(std::memory_order_relaxed));
+      }
+      ready = ReadArguments(number, spec, arguments, context, args);
     }
     if (ready) {
       routineRan = true;
@@ -272,7 +345,7 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
     context.ReportError(values::Utf8ToUtf16(error.what()));
   }
   if (!math)
-    lastFinishTick_.store(context.Clock().TickMilliseconds());
+    lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);
   return routineRan ? std::move(call.result) : ScriptValue::Byte(0);
 }
 

@@ -24,9 +24,6 @@ namespace vesk::builtins {
 // the empty text, and only positions 1 and 2 keep their full values.
 struct BuiltinArguments {
   int count = 0;
-  // Texts of positions 0 to count at most (the dispatcher sizes it; shorter reads as empty).
-  // Filled for positions 1 and 2 holding whole numbers only when a routine reads them.
-  mutable std::vector<std::u16string> text;
   std::array<double, kMaxArguments + 1> real{};
   std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
   std::array<values::ScriptValue, 3> value;
@@ -42,10 +39,15 @@ struct BuiltinArguments {
         return value[Index(position)].Text();
       if (textPending[Index(position)])
         return MakeText(position);
+      return firstTexts_[Index(position)];
     }
-    return InRange(position) && Index(position) < text.size()
-               ? std::u16string_view(text[Index(position)])
-               : std::u16string_view();
+    if (!InRange(position) || Index(position) - kFirstTexts >= laterTexts_.size())
+      return {};
+    return laterTexts_[Index(position) - kFirstTexts];
+  }
+  // Where the dispatcher puts the text of a position; the later positions come in order.
+  std::u16string& TextSlot(int position) {
+    return Index(position) < kFirstTexts ? firstTexts_[Index(position)] : LaterTextSlot(position);
   }
   double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
   std::int64_t Integer(int position) const {
@@ -55,10 +57,22 @@ struct BuiltinArguments {
     return position == 1 || position == 2 ? value[Index(position)] : value[0];
   }
 
+  // Back to what a new record holds. Short texts keep their room, so that a record serves
+  // one call after the other without allocating.
+  void Reset();
+
  private:
   std::u16string_view MakeText(int position) const;
+  std::u16string& LaterTextSlot(int position);
   static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
+
+  // Texts of positions 1 and 2 (0 unused) and of the later ones from position 3 on; most
+  // calls need no more than the first ones, which live here without an allocation. Filled
+  // for positions 1 and 2 holding whole numbers only when a routine reads them.
+  static constexpr std::size_t kFirstTexts = 3;
+  mutable std::array<std::u16string, kFirstTexts> firstTexts_;
+  std::vector<std::u16string> laterTexts_;
 };
 
 // One call as its routine sees it. The result starts as the empty byte string; a routine
@@ -68,8 +82,9 @@ struct BuiltinCall {
   const BuiltinSpec& spec;
   const BuiltinArguments& args;
   BuiltinContext& context;
-  // Milliseconds since the previous built-in call ended, 0 to 999; the built-ins that
-  // wait before acting take it off their wait.
+  // Milliseconds since the previous built-in call ended, 0 to 999, for the built-ins that
+  // wait before acting and take it off their wait (BuiltinSpec::waitsLessIdle); 0 for the
+  // others, which have no use for it.
   std::int64_t idleMilliseconds = 0;
   values::ScriptValue result = values::ScriptValue::ByteString({});
 };

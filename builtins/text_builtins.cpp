@@ -105,7 +105,16 @@ std::int64_t TextLength(const ScriptValue& value) {
     const auto& dimensions = value.ArrayRef().Dimensions();
     return dimensions.empty() ? 0 : static_cast<std::int64_t>(dimensions.front().Count());
   }
+  if (value.IsString())
+    return static_cast<std::int64_t>(value.Text().size());
   return static_cast<std::int64_t>(values::ToText(value).value_or(std::u16string()).size());
+}
+
+// LENGTH of an expression: a variable's text is measured where it is, not copied.
+void SetTextLength(BuiltinCall& call, std::u16string_view expression) {
+  values::ValueRef value;
+  if (call.context.EvaluateInPlace(expression, value))
+    call.result = IntegerResult(TextLength(value.Get()));
 }
 
 // Lists the engine fills; before they exist their length is 0.
@@ -126,8 +135,7 @@ void Length(BuiltinCall& call) {
     const std::size_t indexes = bracket == text.npos ? 0 : IndexCount(text.substr(bracket));
     const std::vector<values::ArrayBounds>& bounds = shape->bounds;
     if (indexes == bounds.size()) {
-      if (const std::optional<ScriptValue> value = context.Evaluate(text))
-        call.result = IntegerResult(TextLength(*value));
+      SetTextLength(call, text);
     } else if (indexes < bounds.size()) {
       // Declared bounds count the next dimension not indexed; an array value counts its
       // first dimension.
@@ -144,8 +152,7 @@ void Length(BuiltinCall& call) {
     call.result = IntegerResult(static_cast<std::int64_t>(*entries));
     return;
   }
-  if (const std::optional<ScriptValue> value = context.Evaluate(text))
-    call.result = IntegerResult(TextLength(*value));
+  SetTextLength(call, text);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -10,26 +10,39 @@ namespace vesk::engine {
 
 // The dispatcher evaluates the arguments one by one, in order; the parsed trees of the call
 // site are used for them instead of a lookup by text.
-std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view expression) {
-  const values::ExpressionTree* tree = nullptr;
-  const FastExpression* fast = nullptr;
+const values::ExpressionTree& CallContext::TreeOf(std::u16string_view expression,
+                                                  const FastExpression*& fast) {
+  fast = nullptr;
   if (site_ != nullptr) {
     const std::vector<values::ArgumentText>& arguments = site_->Arguments();
-    for (std::size_t k = 0; k < arguments.size() && tree == nullptr; ++k) {
-      const std::size_t at = (nextArgument_ + k) % arguments.size();
-      if (arguments[at].text == expression) {
-        tree = arguments[at].tree;
+    std::size_t at = nextArgument_ < arguments.size() ? nextArgument_ : 0;
+    for (std::size_t k = 0; k < arguments.size();
+         ++k, at = at + 1 < arguments.size() ? at + 1 : 0) {
+      const std::u16string_view text = arguments[at].text;
+      // The dispatcher passes the site's own argument texts: the same view, mostly.
+      if ((text.data() == expression.data() && text.size() == expression.size()) ||
+          text == expression) {
         if (target_ != nullptr && at < target_->fastArguments.size()) {
           fast = target_->fastArguments[at].get();
         }
         nextArgument_ = at + 1;
+        return *arguments[at].tree;
       }
     }
   }
-  if (tree == nullptr) {
-    tree = &interpreter_.Tree(expression);
-  }
-  return interpreter_.EvaluateValue(frame_, *tree, fast);
+  return interpreter_.Tree(expression);
+}
+
+std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view expression) {
+  const FastExpression* fast = nullptr;
+  const values::ExpressionTree& tree = TreeOf(expression, fast);
+  return interpreter_.EvaluateValue(frame_, tree, fast);
+}
+
+bool CallContext::EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
+  const FastExpression* fast = nullptr;
+  const values::ExpressionTree& tree = TreeOf(expression, fast);
+  return interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, out);
 }
 
 void CallContext::ReportError(std::u16string_view message) {

@@ -28,6 +28,7 @@ class CallContext final : public builtins::BuiltinContext {
   Interpreter& Engine() { return interpreter_; }
 
   std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) override;
+  bool EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) override;
   void ReportError(std::u16string_view message) override;
   bool Stopping() override;
   const values::ValueOptions& Options() override;
@@ -46,6 +47,10 @@ class CallContext final : public builtins::BuiltinContext {
   void RunOnMainThread(const std::function<void()>& work) override;
 
  private:
+  // The parsed tree of an argument of the site (and its numeric form, if any), else the
+  // tree of the text.
+  const values::ExpressionTree& TreeOf(std::u16string_view expression, const FastExpression*& fast);
+
   Interpreter& interpreter_;
   Frame& frame_;
   const values::CallSite* site_;

@@ -1,6 +1,8 @@
 // The step that runs one body line, and the plain statements.
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "engine/interpreter.h"
@@ -279,25 +281,41 @@ void Interpreter::StoreInto(Frame& frame, const values::NameNode& target,
 
 namespace {
 
+// Whether "<#" occurs in the text from the position on.
+bool HasEscapeStart(std::u16string_view text, std::size_t from) {
+  for (std::size_t i = from; i + 1 < text.size(); ++i) {
+    if (text[i] == u'<' && text[i + 1] == u'#') {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool HoldsText(const values::Variable* variable) {
   return variable != nullptr && !variable->IsArray() && variable->Size() > 0 &&
          variable->At(0).IsString();
 }
 
-// What "+" joins to a text for the right operand (after its normalisation), or nullopt when
-// the operand has no text (the expression fails then).
-std::optional<std::u16string> JoinedText(const values::ScriptValue& value) {
-  switch (value.Kind()) {
-    case values::ValueKind::kString:
-      return value.Text();
-    case values::ValueKind::kEmpty:
-    case values::ValueKind::kNull:
-      return std::u16string();
-    case values::ValueKind::kError:
-      return std::u16string(u"ERROR");
-    default:
-      return values::ToText(value);
+// What "+" joins to a text for the right operand (after its normalisation): its text form in
+// view, where it has one without being made (scratch holds the digits of a number), or made
+// in `made`; false when the operand has no text (the expression fails then).
+bool JoinedText(const values::ScriptValue& value,
+                std::span<char16_t, values::kTextFormScratch> scratch, std::u16string& made,
+                std::u16string_view& view) {
+  if (value.Kind() == values::ValueKind::kError) {
+    view = u"ERROR";
+    return true;
   }
+  if (values::TextFormView(value, scratch, view)) {
+    return true;
+  }
+  std::optional<std::u16string> text = values::ToText(value);
+  if (!text) {
+    return false;
+  }
+  made = std::move(*text);
+  view = made;
+  return true;
 }
 
 }  // namespace
@@ -317,7 +335,7 @@ void Interpreter::AppendText(values::Variable& variable, std::u16string_view app
   const std::size_t joint = text.size();
   text.append(appended);
   const std::size_t scanFrom = headExpanded && joint > kEscapeReach ? joint - kEscapeReach : 0;
-  if (text.find(u"<#", scanFrom) != std::u16string::npos) {
+  if (HasEscapeStart(text, scanFrom)) {
     values::ExpandEscapesInPlace(text, store_.Rules().values.specialChar);
   }
   value.MarkEscapesExpanded();
@@ -363,24 +381,31 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   // Any other operand may run code that changes s. The old value is held meanwhile (its
   // storage shared, not copied): when s was written, its storage is no longer the held one,
   // and the result is joined from the held value as the general way would.
-  std::optional<values::Variable> before(std::in_place, *variable);
-  const values::EvalResult tail = evaluator_.EvaluateOperand(*form.operand, vars);
-  if (tail.error) {
+  std::shared_ptr<const std::vector<values::ScriptValue>> before = variable->ShareElements();
+  values::ValueRef tail;
+  if (!evaluator_.EvaluateOperand(*form.operand, vars, tail)) {
     return true;  // reported (or the line moved); nothing is assigned
   }
-  const std::optional<std::u16string> appended = JoinedText(tail.value);
-  if (!appended) {
+  // A value borrowed from where it is (a table entry, say) is read before anything below
+  // can change that place: the text is made or viewed here, and appended before any code
+  // of the script runs again.
+  char16_t scratch[values::kTextFormScratch];
+  std::u16string made;
+  std::u16string_view appended;
+  if (!JoinedText(tail.Get(), scratch, made, appended)) {
     Report(frame, evaluator_.FailureMessage(values::EvalMode::kRun), true);
     return true;
   }
   variable = FindSlot(store_, vars, record.target->ref, form.targetSlot);
-  const bool unchanged = HoldsText(variable) && &variable->At(0) == &before->At(0);
+  const bool unchanged = HoldsText(variable) && variable->StillShares(before);
   if (unchanged && !frame.Exit()) {
     before.reset();
-    AppendText(*variable, *appended, false);
+    AppendText(*variable, appended, false);
     return true;
   }
-  values::ScriptValue joined = values::ScriptValue::String(before->At(0).Text() + *appended);
+  std::u16string text = before->front().Text();
+  text.append(appended);
+  values::ScriptValue joined = values::ScriptValue::String(std::move(text));
   StoreInto(frame, *record.target,
             values::FinishExpressionValue(std::move(joined), store_.Rules().values));
   return true;

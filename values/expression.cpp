@@ -85,49 +85,81 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
   }
 }
 
-std::optional<ScriptValue> Concatenate(const ScriptValue& left, const ScriptValue& right) {
-  auto text = ToText(left);
-  if (!text)
-    return std::nullopt;
-  if (right.IsString()) {
-    text->append(right.Text());
-  } else {
-    const auto tail = ToText(right);
-    if (!tail)
-      return std::nullopt;
-    text->append(*tail);
-  }
-  return ScriptValue::String(std::move(*text));
+// The units of a short text, copied without a call.
+char16_t* CopyUnits(char16_t* to, std::u16string_view text) {
+  for (const char16_t unit : text)
+    *to++ = unit;
+  return to;
 }
 
-std::optional<ScriptValue> Add(const ScriptValue& left, const ScriptValue& right,
-                               bool byteTextResult) {
-  if (left.Kind() == ValueKind::kReal && right.Kind() == ValueKind::kReal)
-    return ScriptValue::Real(left.RealPayload() + right.RealPayload());
+// The two texts as one text value in out.
+void Join(std::u16string_view head, std::u16string_view tail, ValueRef& out) {
+  constexpr std::size_t kShort = 32;
+  const std::size_t size = head.size() + tail.size();
+  if (size <= kShort) {  // "k" + i and the like: put together here, made in one piece
+    char16_t joined[kShort];
+    CopyUnits(CopyUnits(joined, head), tail);
+    out.OwnText(std::u16string(joined, size));
+    return;
+  }
+  std::u16string text;
+  text.reserve(size);
+  text.append(head).append(tail);
+  out.OwnText(std::move(text));
+}
+
+// The text forms of both joined in out; false when one has none.
+bool Concatenate(const ScriptValue& left, const ScriptValue& right, ValueRef& out) {
+  char16_t leftScratch[kTextFormScratch];
+  char16_t rightScratch[kTextFormScratch];
+  std::u16string_view head;
+  std::u16string_view tail;
+  if (TextFormView(left, leftScratch, head) && TextFormView(right, rightScratch, tail)) {
+    Join(head, tail, out);
+    return true;
+  }
+  std::u16string text;
+  if (!AppendTextForm(text, left) || !AppendTextForm(text, right))
+    return false;
+  out.OwnText(std::move(text));
+  return true;
+}
+
+// "+" into out; false when it fails.
+bool Add(const ScriptValue& left, const ScriptValue& right, bool byteTextResult, ValueRef& out) {
+  if (left.Kind() == ValueKind::kReal && right.Kind() == ValueKind::kReal) {
+    out.SetReal(left.RealPayload() + right.RealPayload());
+    return true;
+  }
   if (left.IsString() && right.IsString()) {
-    std::u16string text;
-    text.reserve(left.Text().size() + right.Text().size());
-    text.append(left.Text()).append(right.Text());
-    return ScriptValue::String(std::move(text));
+    Join(left.Text(), right.Text(), out);
+    return true;
   }
   if (left.IsByteString() && right.IsByteString()) {
     if (!byteTextResult && IsNumericValue(left, true) && IsNumericValue(right, true)) {
-      return ScriptValue::Real(TextToNumber(std::string_view(left.Bytes())) +
-                               TextToNumber(std::string_view(right.Bytes())));
+      out.SetReal(TextToNumber(std::string_view(left.Bytes())) +
+                  TextToNumber(std::string_view(right.Bytes())));
+      return true;
     }
-    return ScriptValue::ByteString(left.Bytes() + right.Bytes());
+    out.Own(ScriptValue::ByteString(left.Bytes() + right.Bytes()));
+    return true;
   }
+  // A text and a number ("k" + i): normalising changes neither.
+  if ((left.IsString() && right.IsNumber()) || (left.IsNumber() && right.IsString()))
+    return Concatenate(left, right, out);
   AddOperand a(left);
   AddOperand b(right);
   NormaliseForAdd(a, right);
   NormaliseForAdd(b, a.Get());
   if (IsText(a.Get()) || IsText(b.Get()))
-    return Concatenate(a.Get(), b.Get());
+    return Concatenate(a.Get(), b.Get(), out);
   const auto x = ToReal(a.Get());
   const auto y = ToReal(b.Get());
-  if (x && y)
-    return ScriptValue::Real(*x + *y);
-  return Concatenate(a.Get(), b.Get());
+  if (x && y) {
+    out.SetReal(*x + *y);
+    return true;
+  }
+  return Concatenate(a.Get(), b.Get(), out);
 }
 
 std::optional<ScriptValue> Arithmetic(BinaryOperator op, const ScriptValue& left,
@@ -322,7 +354,7 @@ class Walker {
     Fail(out);
   }
 
-  void Set(std::optional<ScriptValue> value, ValueRef& out) {
+  void Set(std::optional<ScriptValue>&& value, ValueRef& out) {
     if (value)
       out.Own(std::move(*value));
     else
@@ -372,7 +404,8 @@ class Walker {
                                std::u16string_view rightToken, const ScriptValue& right,
                                ValueRef& out) {
     if (node.op == BinaryOperator::kAdd) {
-      Set(Add(left, right, state_.frame.byteTextResult), out);
+      if (!Add(left, right, state_.frame.byteTextResult, out))
+        Fail(out);
       return;
     }
     if (const auto comparison = ComparisonOf(node.op)) {
@@ -385,7 +418,7 @@ class Walker {
     Set(Arithmetic(node.op, left, right), out);
   }
 
-  void Handle(CallResult result, ValueRef& out) {
+  void Handle(CallResult&& result, ValueRef& out) {
     switch (result.status) {
       case CallStatus::kOk:
         out.Own(std::move(result.value));
@@ -445,6 +478,14 @@ class Walker {
       return state_.mode == EvalMode::kCheck ? BadSuffix(out) : Fail(out);
     const std::size_t count =
         std::min(name.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+    if (count == 1) {
+      // The most frequent form: the index is read where its evaluation left it.
+      ValueRef index;
+      if (!evaluator_.EvaluateInPlace(*name.indexes[0], state_.frame, index, state_.mode))
+        return FailReported(out);
+      ReadIndexed(name, std::span<const ScriptValue>(&index.Get(), 1), out);
+      return;
+    }
     IndexValues indexes(count);
     for (std::size_t i = 0; i < count; ++i) {
       EvalResult index = evaluator_.Evaluate(*name.indexes[i], state_.frame, state_.mode);
@@ -452,6 +493,11 @@ class Walker {
         return FailReported(out);
       indexes[i] = std::move(index.value);
     }
+    ReadIndexed(name, indexes.Span(), out);
+  }
+
+  void ReadIndexed(const NameNode& name, std::span<const ScriptValue> indexes, ValueRef& out) {
+    VariableStore& store = evaluator_.Store();
     if (state_.mode == EvalMode::kCheck) {
       if (store.CheckRead(state_.frame, name.ref, true))
         out.Own(ScriptValue::Byte(1));
@@ -459,7 +505,7 @@ class Walker {
         FailReported(out);
       return;
     }
-    if (!store.Read(state_.frame, name.ref, indexes.Span(), out))
+    if (!store.Read(state_.frame, name.ref, indexes, out))
       FailReported(out);
   }
 
@@ -579,26 +625,56 @@ EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& fra
 EvalResult Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode) {
   if (tree.IsEmpty())
     return {};
+  ValueRef value;
+  if (!Walk(tree, frame, mode, value))
+    return {ScriptValue::Byte(0), true};
+  return {value.Take(), false};
+}
+
+bool Evaluator::EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out) {
+  if (tree.IsEmpty()) {
+    out.Own(ScriptValue());
+    return true;
+  }
+  return Walk(tree, frame, EvalMode::kRun, out);
+}
+
+bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out,
+                                EvalMode mode) {
+  if (tree.IsEmpty()) {
+    out.Own(ScriptValue());
+    return true;
+  }
+  if (!Walk(tree, frame, mode, out))
+    return false;
+  if (!FinishingKeeps(out.Get(), store_.Rules().values))
+    FinishExpressionValueInPlace(out.Mutable(), store_.Rules().values);
+  return true;
+}
+
+bool Evaluator::Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out) {
   frame.byteTextResult = false;
   const int line = frame.currentLine;
   EvalState state{frame, mode};
   state.failed = tree.syntaxError;
-  ValueRef value;
-  Walker(*this, tree, state).Eval(tree.root, value);
+  Walker(*this, tree, state).Eval(tree.root, out);
 
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kOther)
     state.failed = true;
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kIndex)
-    IndexWholeValue(*this, tree, frame, mode, state, value);
+    IndexWholeValue(*this, tree, frame, mode, state, out);
 
-  if (frame.currentLine != line)
-    return {ScriptValue::Byte(0), true};
+  if (frame.currentLine != line) {
+    out.Own(ScriptValue::Byte(0));
+    return false;
+  }
   if (state.failed) {
     if (!state.reported)
       store_.Report(frame, FailureMessage(mode));
-    return {ScriptValue::Byte(0), true};
+    out.Own(ScriptValue::Byte(0));
+    return false;
   }
-  return {value.Take(), false};
+  return true;
 }
 
 std::u16string Evaluator::FailureMessage(EvalMode mode) const {
@@ -634,6 +710,14 @@ bool Evaluator::Assign(const NameNode& target, ScriptValue value, EvalFrame& fra
   }
   const std::size_t count =
       std::min(target.indexes.size(), static_cast<std::size_t>(kMaxIndexCount));
+  if (count == 1) {
+    // The most frequent form: the index is read where its evaluation left it.
+    ValueRef index;
+    if (!EvaluateInPlace(*target.indexes[0], frame, index))
+      return false;
+    return store_.Write(frame, target.ref, std::span<const ScriptValue>(&index.Get(), 1),
+                        std::move(value), flags);
+  }
   IndexValues indexes(count);
   for (std::size_t i = 0; i < count; ++i) {
     EvalResult index = Evaluate(*target.indexes[i], frame);

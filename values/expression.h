@@ -98,6 +98,15 @@ class Evaluator {
   // The value of an operand that is not a whole expression: evaluated the same way, but not
   // finished (no 12-decimal rounding, no escape expansion).
   EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame);
+  // The same, the value left in out (borrowed where it is, as EvaluateInPlace leaves it);
+  // false when an error was reported (or the frame's line changed), out holding the byte 0.
+  bool EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out);
+  // Evaluate without taking the value out: it stays borrowed from where it is (a variable,
+  // a table entry, a literal) when finishing leaves it as it is, so a long text is not
+  // copied. Use it before anything can change that place. False when an error was
+  // reported (out holds the byte 0 then).
+  bool EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out,
+                       EvalMode mode = EvalMode::kRun);
 
   // The target of an assignment: a name with an optional index suffix; the indexes are
   // evaluated first. False when an error was reported.
@@ -121,6 +130,9 @@ class Evaluator {
 
  private:
   EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode);
+  // The unfinished value into out; false after a failure (reported, or silent when the
+  // frame's line changed), out then holding the byte 0.
+  bool Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out);
 
   VariableStore& store_;
   CallResolver& resolver_;

@@ -1,12 +1,18 @@
 #include "values/hash_table.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "values/unicode.h"
 
 namespace vesk::values {
 namespace {
+
+std::atomic<std::uint64_t> nextStamp{1};
 
 bool IsPrime(long long n) {
   if (n < 2)
@@ -18,10 +24,217 @@ bool IsPrime(long long n) {
   return true;
 }
 
+// The hash of a folded key: its UTF-16 units taken four at a time.
+std::uint64_t HashOf(std::u16string_view key) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = key.size() * kMultiplier;
+  const char16_t* p = key.data();
+  std::size_t left = key.size();
+  for (; left >= 4; left -= 4, p += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; k < left; ++k)
+    tail |= std::uint64_t{p[k]} << (16 * k);
+  h = (h ^ tail) * kMultiplier;
+  return h ^ (h >> 32);
+}
+
+// A slot holds the high half of the entry's hash and the entry's index plus kEntryBase; the
+// two values below that mark empty and removed slots. With the hash in the slot, a search
+// looks only at the entry it is after.
+constexpr std::uint64_t kEmptySlot = 0;
+constexpr std::uint64_t kRemovedSlot = 1;
+constexpr std::uint64_t kEntryBase = 2;
+constexpr std::uint64_t kHashHalf = 0xFFFFFFFF00000000ull;
+constexpr std::size_t kFirstSlots = 16;
+constexpr std::uint32_t kFirstBlock = 16;
+
+std::uint64_t SlotFor(std::uint32_t index, std::uint64_t hash) {
+  return (hash & kHashHalf) | (index + kEntryBase);
+}
+
+std::uint32_t EntryOfSlot(std::uint64_t slot) {
+  return static_cast<std::uint32_t>((slot & ~kHashHalf) - kEntryBase);
+}
+
+bool HoldsEntry(std::uint64_t slot) {
+  return slot >= kEntryBase;
+}
+
 }  // namespace
+
+std::uint64_t NewStamp() {
+  return nextStamp.fetch_add(1, std::memory_order_relaxed);
+}
 
 TSZHash::TSZHash(int options, int requestedSize)
     : options_(options & kHashOptionMask), bucketCount_(BucketCountFor(requestedSize)) {}
+
+TSZHash::TSZHash(const TSZHash& other)
+    : options_(other.options_), bucketCount_(other.bucketCount_) {
+  Adopt(other);
+}
+
+TSZHash& TSZHash::operator=(const TSZHash& other) {
+  if (this != &other) {
+    TSZHash copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+TSZHash::TSZHash(TSZHash&& other) noexcept
+    : options_(other.options_),
+      bucketCount_(other.bucketCount_),
+      blocks_(std::move(other.blocks_)),
+      entryCount_(std::exchange(other.entryCount_, 0)),
+      freeEntries_(std::move(other.freeEntries_)),
+      slots_(std::move(other.slots_)),
+      usedSlots_(std::exchange(other.usedSlots_, 0)),
+      keys_(std::move(other.keys_)) {
+  other.blocks_.clear();
+  other.freeEntries_.clear();
+  other.slots_.clear();
+  other.keys_.clear();
+}
+
+TSZHash& TSZHash::operator=(TSZHash&& other) noexcept {
+  if (this != &other) {
+    Release();
+    options_ = other.options_;
+    bucketCount_ = other.bucketCount_;
+    blocks_ = std::move(other.blocks_);
+    entryCount_ = std::exchange(other.entryCount_, 0);
+    freeEntries_ = std::move(other.freeEntries_);
+    slots_ = std::move(other.slots_);
+    usedSlots_ = std::exchange(other.usedSlots_, 0);
+    keys_ = std::move(other.keys_);
+    other.blocks_.clear();
+    other.freeEntries_.clear();
+    other.slots_.clear();
+    other.keys_.clear();
+  }
+  return *this;
+}
+
+TSZHash::~TSZHash() {
+  Release();
+}
+
+void TSZHash::BlockDeleter::operator()(Entry* block) const {
+  ::operator delete(block);
+}
+
+// Entry index i lies in block b = log2(i / 16 + 1), which holds 16 << b entries and begins
+// at index 16 * (2^b - 1).
+TSZHash::Entry& TSZHash::EntryAt(std::uint32_t index) const {
+  const std::uint32_t scaled = index / kFirstBlock + 1;
+  const auto block = static_cast<std::size_t>(std::bit_width(scaled) - 1);
+  const std::uint32_t first = kFirstBlock * ((std::uint32_t{1} << block) - 1);
+  return blocks_[block].get()[index - first];
+}
+
+std::uint32_t TSZHash::NewEntry() {
+  if (!freeEntries_.empty()) {
+    const std::uint32_t index = freeEntries_.back();
+    freeEntries_.pop_back();
+    return index;
+  }
+  const std::uint32_t index = entryCount_;
+  const std::uint32_t scaled = index / kFirstBlock + 1;
+  const auto block = static_cast<std::size_t>(std::bit_width(scaled) - 1);
+  if (block == blocks_.size()) {
+    // Raw memory: entries are made as they are handed out, so the pages of a large block
+    // that no entry uses yet cost nothing.
+    const std::size_t count = std::size_t{kFirstBlock} << block;
+    blocks_.emplace_back(static_cast<Entry*>(::operator new(count * sizeof(Entry))));
+  }
+  const std::uint32_t first = kFirstBlock * ((std::uint32_t{1} << block) - 1);
+  new (blocks_[block].get() + (index - first)) Entry();
+  ++entryCount_;
+  return index;
+}
+
+std::size_t TSZHash::SlotOf(std::u16string_view folded, std::uint64_t hash) const {
+  if (slots_.empty())
+    return kNoSlot;
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t half = hash & kHashHalf;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == kEmptySlot)
+      return kNoSlot;
+    if (HoldsEntry(slot) && (slot & kHashHalf) == half) {
+      const Entry& entry = EntryAt(EntryOfSlot(slot));
+      if (entry.hash == hash && entry.key == folded)
+        return at;
+    }
+  }
+}
+
+void TSZHash::Place(std::uint32_t index, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (HoldsEntry(slots_[at]))
+    at = (at + 1) & mask;
+  if (slots_[at] == kEmptySlot)
+    ++usedSlots_;
+  slots_[at] = SlotFor(index, hash);
+}
+
+void TSZHash::Rebuild(std::size_t live) {
+  // Between a third and two thirds of the slots are in use, so that searches stay short
+  // and always end.
+  std::size_t size = kFirstSlots;
+  while (size < 2 * live)
+    size *= 2;
+  slots_.assign(size, kEmptySlot);
+  usedSlots_ = 0;
+  // The entries in the order they lie (the free ones, handed out again later, left out): their
+  // hashes are read one after the other instead of all over the blocks.
+  std::vector<std::uint32_t> free = freeEntries_;
+  std::sort(free.begin(), free.end());
+  auto nextFree = free.begin();
+  for (std::uint32_t index = 0; index < entryCount_; ++index) {
+    if (nextFree != free.end() && *nextFree == index) {
+      ++nextFree;
+      continue;
+    }
+    Place(index, EntryAt(index).hash);
+  }
+}
+
+void TSZHash::Adopt(const TSZHash& other) {
+  keys_ = other.keys_;
+  if (other.keys_.empty())
+    return;
+  Rebuild(other.keys_.size());
+  for (const std::uint64_t slot : other.slots_) {
+    if (!HoldsEntry(slot))
+      continue;
+    const Entry& from = other.EntryAt(EntryOfSlot(slot));
+    const std::uint32_t index = NewEntry();
+    Entry& to = EntryAt(index);
+    to.key = from.key;
+    to.value = from.value;
+    to.hash = from.hash;
+    Place(index, to.hash);
+  }
+}
+
+void TSZHash::Release() {
+  for (std::uint32_t index = 0; index < entryCount_; ++index)
+    EntryAt(index).~Entry();
+  blocks_.clear();
+  entryCount_ = 0;
+  freeEntries_.clear();
+  slots_.clear();
+  usedSlots_ = 0;
+}
 
 std::size_t TSZHash::BucketCountFor(int requestedSize) {
   if (IsPrime(requestedSize))
@@ -36,21 +249,68 @@ std::size_t TSZHash::BucketCountFor(int requestedSize) {
   }
 }
 
-std::u16string TSZHash::StoredKey(std::u16string_view key) const {
-  std::u16string stored(key);
-  if (!KeepsCase())
-    ToUpperInPlace(stored);
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const char16_t c = stored[i];
-    if (c < 0xD800 || c > 0xDFFF)
-      continue;
-    if (c <= 0xDBFF && i + 1 < stored.size() && stored[i + 1] >= 0xDC00 && stored[i + 1] <= 0xDFFF)
-      ++i;  // a pair
-    else
-      stored[i] = 0xFFFD;
+// Keys are folded to upper case unless the table keeps case. Two keys are the same entry
+// when their folded forms have the same UTF-8 bytes; a lone surrogate encodes as U+FFFD, so
+// it is folded to U+FFFD here, which keeps the comparison in UTF-16. A key that is its own
+// folded form is used as it is, and a short one is folded into a buffer of its own: looking a
+// key up allocates nothing.
+class TSZHash::FoldedKey {
+ public:
+  FoldedKey(std::u16string_view key, bool keepCase) {
+    std::size_t i = 0;
+    while (i < key.size() && IsOwnFold(key[i], keepCase))
+      ++i;
+    if (i == key.size()) {
+      view_ = key;
+      return;
+    }
+    char16_t* out = buffer_;
+    if (key.size() > kBuffered) {
+      long_.resize(key.size());
+      out = long_.data();
+    }
+    std::copy(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(i), out);
+    bool surrogates = false;
+    for (; i < key.size(); ++i) {
+      const char16_t c = key[i];
+      if (c < 0x80) {
+        out[i] = !keepCase && c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+      } else {
+        out[i] = keepCase ? c : ToUpperChar(c);
+        surrogates = surrogates || (out[i] >= 0xD800 && out[i] <= 0xDFFF);
+      }
+    }
+    if (surrogates)
+      ReplaceLoneSurrogates(out, key.size());
+    view_ = std::u16string_view(out, key.size());
   }
-  return stored;
-}
+  FoldedKey(const FoldedKey&) = delete;
+  FoldedKey& operator=(const FoldedKey&) = delete;
+
+  std::u16string_view View() const { return view_; }
+
+ private:
+  static constexpr std::size_t kBuffered = 32;
+  // ASCII other than the small letters (all of ASCII when the case stays) folds to itself.
+  static bool IsOwnFold(char16_t c, bool keepCase) {
+    return c < 0x80 && (keepCase || c < u'a' || c > u'z');
+  }
+  static void ReplaceLoneSurrogates(char16_t* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const char16_t c = text[i];
+      if (c < 0xD800 || c > 0xDFFF)
+        continue;
+      if (c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        ++i;  // a pair
+      else
+        text[i] = 0xFFFD;
+    }
+  }
+
+  char16_t buffer_[kBuffered];
+  std::u16string long_;
+  std::u16string_view view_;
+};
 
 int TSZHash::CompareKeys(std::u16string_view a, std::u16string_view b) const {
   const std::size_t n = std::min(a.size(), b.size());
@@ -76,10 +336,22 @@ bool TSZHash::SameKey(std::u16string_view a, std::u16string_view b) const {
 }
 
 bool TSZHash::Set(std::u16string_view key, ScriptValue value) {
-  const auto [entry, added] = entries_.try_emplace(StoredKey(key));
-  entry->second = std::move(value);
-  if (!added)
+  const FoldedKey folded(key, KeepsCase());
+  const std::uint64_t hash = HashOf(folded.View());
+  if (const std::size_t at = SlotOf(folded.View(), hash); at != kNoSlot) {
+    EntryAt(EntryOfSlot(slots_[at])).value = std::move(value);
     return false;
+  }
+  // What can fail comes first: an entry handed out is always placed.
+  std::u16string stored(folded.View());
+  if (3 * (usedSlots_ + 1) > 2 * slots_.size())
+    Rebuild(keys_.size() + 1);
+  const std::uint32_t index = NewEntry();
+  Entry& entry = EntryAt(index);
+  entry.key = std::move(stored);
+  entry.value = std::move(value);
+  entry.hash = hash;
+  Place(index, hash);
   if (Sorted()) {
     const auto at = std::upper_bound(
         keys_.begin(), keys_.end(), key,
@@ -92,15 +364,24 @@ bool TSZHash::Set(std::u16string_view key, ScriptValue value) {
 }
 
 const ScriptValue* TSZHash::Find(std::u16string_view key) const {
-  if (entries_.empty())
+  if (keys_.empty())
     return nullptr;
-  const auto entry = entries_.find(StoredKey(key));
-  return entry == entries_.end() ? nullptr : &entry->second;
+  const FoldedKey folded(key, KeepsCase());
+  const std::size_t at = SlotOf(folded.View(), HashOf(folded.View()));
+  return at == kNoSlot ? nullptr : &EntryAt(EntryOfSlot(slots_[at])).value;
 }
 
 bool TSZHash::Remove(std::u16string_view key) {
-  if (entries_.erase(StoredKey(key)) == 0)
+  const FoldedKey folded(key, KeepsCase());
+  const std::size_t at = SlotOf(folded.View(), HashOf(folded.View()));
+  if (at == kNoSlot)
     return false;
+  const std::uint32_t index = EntryOfSlot(slots_[at]);
+  slots_[at] = kRemovedSlot;
+  Entry& entry = EntryAt(index);
+  entry.value.Clear();
+  entry.key.clear();
+  freeEntries_.push_back(index);
   const auto listed = std::find_if(keys_.begin(), keys_.end(),
                                    [&](const std::u16string& k) { return SameKey(k, key); });
   if (listed != keys_.end())
@@ -109,7 +390,7 @@ bool TSZHash::Remove(std::u16string_view key) {
 }
 
 void TSZHash::RemoveAll() {
-  entries_.clear();
+  Release();
   keys_.clear();
 }
 
@@ -123,11 +404,29 @@ const TSZHash* HashTableList::Find(std::u16string_view name) const {
   return it == tables_.end() ? nullptr : &it->second;
 }
 
+HashTableList& HashTableList::operator=(const HashTableList& other) {
+  if (this != &other) {
+    tables_ = other.tables_;
+    stamp_ = NewStamp();
+  }
+  return *this;
+}
+
+HashTableList& HashTableList::operator=(HashTableList&& other) noexcept {
+  if (this != &other) {
+    tables_ = std::move(other.tables_);
+    stamp_ = NewStamp();
+    other.Clear();
+  }
+  return *this;
+}
+
 TSZHash& HashTableList::Declare(std::u16string_view name, int options) {
   if (TSZHash* existing = Find(name)) {
     existing->RemoveAll();
     return *existing;
   }
+  stamp_ = NewStamp();
   return tables_.emplace(std::u16string(name), TSZHash(options)).first->second;
 }
 

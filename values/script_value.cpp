@@ -19,18 +19,6 @@ namespace vesk::values {
 ScriptValue ScriptValue::Null() {
   return ScriptValue(ValueKind::kNull);
 }
-ScriptValue ScriptValue::SmallInt(std::int16_t value) {
-  return {ValueKind::kSmallInt, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Integer(std::int32_t value) {
-  return {ValueKind::kInteger, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Real(double value) {
-  return {ValueKind::kReal, value};
-}
-ScriptValue ScriptValue::String(std::u16string text) {
-  return {ValueKind::kString, std::move(text)};
-}
 ScriptValue ScriptValue::Object(std::shared_ptr<ScriptObject> object) {
   return {ValueKind::kObject, std::move(object)};
 }
@@ -39,15 +27,6 @@ ScriptValue ScriptValue::Nothing() {
 }
 ScriptValue ScriptValue::Error(std::int32_t status) {
   return {ValueKind::kError, std::int64_t{status}};
-}
-ScriptValue ScriptValue::Byte(std::uint8_t value) {
-  return {ValueKind::kByte, std::int64_t{value}};
-}
-ScriptValue ScriptValue::Word(std::uint16_t value) {
-  return {ValueKind::kWord, std::int64_t{value}};
-}
-ScriptValue ScriptValue::ByteString(std::string bytes) {
-  return {ValueKind::kByteString, std::move(bytes)};
 }
 ScriptValue ScriptValue::Array(ScriptArray array) {
   return {ValueKind::kArray, std::make_shared<ScriptArray>(std::move(array))};
@@ -263,7 +242,7 @@ void ScriptValue::MoveOther(ScriptValue& other) noexcept {
   holds_ = other.holds_;
 }
 
-void ScriptValue::Destroy() noexcept {
+void ScriptValue::DestroyOther() noexcept {
   switch (holds_) {
     case Holds::kText:
       storage_.text.~basic_string();
@@ -580,6 +559,30 @@ std::u16string AsciiToText(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+// The digits of a whole real below 10^15 (what FormatReal gives it) at out, which has room
+// for kTextFormScratch units; their count, or 0 when the real is no such number.
+std::size_t WholeRealDigits(double real, char16_t* out) {
+  if (!(std::fabs(real) < 1e15))
+    return 0;
+  const auto whole = static_cast<long long>(real);
+  if (static_cast<double>(whole) != real)
+    return 0;
+  unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
+                                      : static_cast<unsigned long long>(whole);
+  std::size_t count = whole < 0 ? 2 : 1;  // the sign and the first digit
+  for (unsigned long long left = rest / 10; left != 0; left /= 10)
+    ++count;
+  // The digits from the last one backwards, straight where they go.
+  char16_t* at = out + count;
+  do {
+    *--at = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (whole < 0)
+    *--at = u'-';
+  return count;
+}
+
 std::string FormatReal(double value, int significantDigits) {
   if (std::isnan(value))
     return "NAN";
@@ -734,18 +737,36 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
       return std::nullopt;
     case ValueKind::kReal: {
       // The digits of a whole number straight into the text (what FormatReal gives it).
-      const double real = value.RealPayload();
-      if (std::fabs(real) < 1e15 && real == std::trunc(real)) {
-        char digits[24];
-        const char* end =
-            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(real)).ptr;
-        return std::u16string(static_cast<const char*>(digits), end);
-      }
+      char16_t digits[kTextFormScratch];
+      if (const std::size_t count = WholeRealDigits(value.RealPayload(), digits))
+        return std::u16string(digits, count);
       return AsciiToText(NumberText(value));
     }
     default:
       return AsciiToText(NumberText(value));
   }
+}
+
+bool WholeRealTextForm(double real, std::span<char16_t, kTextFormScratch> scratch,
+                       std::u16string_view& view) {
+  const std::size_t count = WholeRealDigits(real, scratch.data());
+  if (count == 0)
+    return false;
+  view = std::u16string_view(scratch.data(), count);
+  return true;
+}
+
+bool AppendTextForm(std::u16string& text, const ScriptValue& value) {
+  char16_t scratch[kTextFormScratch];
+  if (std::u16string_view view; TextFormView(value, scratch, view)) {
+    text.append(view);
+    return true;
+  }
+  const std::optional<std::u16string> form = ToText(value);
+  if (!form)
+    return false;
+  text.append(*form);
+  return true;
 }
 
 bool IsNumericValue(const ScriptValue& value, bool keepSpaces, bool requireExponentSign) {
@@ -995,6 +1016,14 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options) {
   FinishExpressionValueInPlace(value, options);
   return value;
+}
+
+bool FinishingKeeps(const ScriptValue& value, const ValueOptions& options) {
+  if (value.Kind() == ValueKind::kReal) {
+    const double real = value.RealPayload();
+    return options.roundValue || !std::isfinite(real) || real == std::trunc(real);
+  }
+  return !value.IsString() || value.EscapesExpanded();
 }
 
 void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options) {

@@ -85,6 +85,10 @@ class ScriptValue {
       AssignNumber(other);
       return *this;
     }
+    if (other.holds_ == Holds::kText && holds_ <= Holds::kBytes && this != &other) {
+      AssignText(other);  // the most frequent payload, without a call
+      return *this;
+    }
     return AssignOther(std::move(other));
   }
   ~ScriptValue() {
@@ -93,16 +97,30 @@ class ScriptValue {
   }
 
   static ScriptValue Null();
-  static ScriptValue SmallInt(std::int16_t value);
-  static ScriptValue Integer(std::int32_t value);
-  static ScriptValue Real(double value);
-  static ScriptValue String(std::u16string text);
+  static ScriptValue SmallInt(std::int16_t value) {
+    return {ValueKind::kSmallInt, std::int64_t{value}};
+  }
+  static ScriptValue Integer(std::int32_t value) {
+    return {ValueKind::kInteger, std::int64_t{value}};
+  }
+  static ScriptValue Real(double value) { return {ValueKind::kReal, value}; }
+  static ScriptValue String(std::u16string&& text) {
+    return ScriptValue(ValueKind::kString, std::move(text));
+  }
+  static ScriptValue String(const std::u16string& text) {
+    return ScriptValue(ValueKind::kString, std::u16string(text));
+  }
   static ScriptValue Object(std::shared_ptr<ScriptObject> object);
   static ScriptValue Nothing();
   static ScriptValue Error(std::int32_t status);
-  static ScriptValue Byte(std::uint8_t value);
-  static ScriptValue Word(std::uint16_t value);
-  static ScriptValue ByteString(std::string bytes);
+  static ScriptValue Byte(std::uint8_t value) { return {ValueKind::kByte, std::int64_t{value}}; }
+  static ScriptValue Word(std::uint16_t value) { return {ValueKind::kWord, std::int64_t{value}}; }
+  static ScriptValue ByteString(std::string&& bytes) {
+    return ScriptValue(ValueKind::kByteString, std::move(bytes));
+  }
+  static ScriptValue ByteString(const std::string& bytes) {
+    return ScriptValue(ValueKind::kByteString, std::string(bytes));
+  }
   static ScriptValue Array(ScriptArray array);
   static ScriptValue Boolean(bool value);
   // The other COM numbers. Integer kinds: kCurrency (scaled by 10000), kBoolean,
@@ -252,6 +270,11 @@ class ScriptValue {
       std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
       return;
     }
+    if (other.holds_ == Holds::kText) {  // the most frequent payload, without a call
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      holds_ = Holds::kText;
+      return;
+    }
     MoveOther(other);
   }
   // Both hold a number or nothing.
@@ -261,6 +284,19 @@ class ScriptValue {
     escapesExpanded_ = other.escapesExpanded_;
     std::memcpy(&storage_.integer, &other.storage_.integer, sizeof(std::int64_t));
   }
+  // This holds no array or object (which could hold the other), the other a text.
+  void AssignText(ScriptValue& other) noexcept {
+    if (holds_ == Holds::kText) {
+      storage_.text = std::move(other.storage_.text);
+    } else {
+      if (holds_ == Holds::kBytes)
+        storage_.bytes.~basic_string();
+      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      holds_ = Holds::kText;
+    }
+    kind_ = other.kind_;
+    escapesExpanded_ = other.escapesExpanded_;
+  }
   ScriptValue& AssignOther(const ScriptValue& other);
   ScriptValue& AssignOther(ScriptValue&& other) noexcept;
   // An array (or an object) may hold the value that is assigned to this one.
@@ -268,7 +304,16 @@ class ScriptValue {
   void CopyOther(const ScriptValue& other);
   void MoveOther(ScriptValue& other) noexcept;
   // Ends the alive member; holds_ becomes kNothing.
-  void Destroy() noexcept;
+  void Destroy() noexcept {
+    if (holds_ == Holds::kText) {  // the most frequent payload, without a call
+      storage_.text.~basic_string();
+      holds_ = Holds::kNothing;
+      storage_.integer = 0;
+      return;
+    }
+    DestroyOther();
+  }
+  void DestroyOther() noexcept;
 
   ValueKind kind_ = ValueKind::kEmpty;
   Holds holds_ = Holds::kNothing;
@@ -341,6 +386,31 @@ std::optional<double> ToReal(const ScriptValue& value);
 
 // The text form of a value; nullopt for arrays.
 std::optional<std::u16string> ToText(const ScriptValue& value);
+// The text form of a string (the string itself), of empty and null (the empty text) and of
+// a whole real below 10^15 (its digits, written to the scratch buffer) as a view, without
+// making a text; false for every other value, whose text form ToText makes.
+inline constexpr std::size_t kTextFormScratch = 24;
+bool WholeRealTextForm(double real, std::span<char16_t, kTextFormScratch> scratch,
+                       std::u16string_view& view);
+inline bool TextFormView(const ScriptValue& value, std::span<char16_t, kTextFormScratch> scratch,
+                         std::u16string_view& view) {
+  switch (value.Kind()) {
+    case ValueKind::kString:
+      view = value.Text();
+      return true;
+    case ValueKind::kEmpty:
+    case ValueKind::kNull:
+      view = {};
+      return true;
+    case ValueKind::kReal:
+      return WholeRealTextForm(value.RealPayload(), scratch, view);
+    default:
+      return false;
+  }
+}
+// ToText appended to the text, without a text of its own in between; false (the text as it
+// was) for arrays.
+bool AppendTextForm(std::u16string& text, const ScriptValue& value);
 // The byte-string text form: ToText in the ANSI code page (byte strings as they are).
 std::optional<std::string> ToByteText(const ScriptValue& value);
 
@@ -359,6 +429,9 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
 // What happens to the value of every complete expression: reals are rounded to 12
 // decimals (unless roundValue), strings get their "<#" escapes expanded.
 ScriptValue FinishExpressionValue(ScriptValue value, const ValueOptions& options);
+// Whether finishing leaves the value as it is, known without a scan of its text (a string
+// whose escapes were expanded, a whole real, any kind that finishing does not touch).
+bool FinishingKeeps(const ScriptValue& value, const ValueOptions& options);
 // The same on a value where it is.
 void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& options);
 

@@ -15,12 +15,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::atomic<std::uint64_t> nextStamp{1};
 std::atomic<std::uint32_t> nextNameId{1};
-
-std::uint64_t NewStamp() {
-  return nextStamp.fetch_add(1, std::memory_order_relaxed);
-}
 
 constexpr std::uint32_t kGlobalSlot = 0x80000000u;
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;  // the name is no variable
@@ -443,6 +438,20 @@ bool IsPlainIdentifier(std::u16string_view name) {
 }
 
 // ---------------------------------------------------------------------------------------
+// ValueRef
+
+const ScriptValue& ValueRef::Made() const {
+  static const ScriptValue empty;
+  if (form_ != Form::kReal && form_ != Form::kByte)
+    return empty;
+  if (!owned_) {
+    owned_.emplace(form_ == Form::kReal ? ScriptValue::Real(number_)
+                                        : ScriptValue::Byte(static_cast<std::uint8_t>(number_)));
+  }
+  return *owned_;
+}
+
+// ---------------------------------------------------------------------------------------
 // SpecialVariables
 
 void SpecialVariables::Register(std::u16string name, Reader reader, bool reserved) {
@@ -571,6 +580,18 @@ std::optional<std::u16string> VariableStore::QualifiedKey(const EvalFrame& frame
   return std::nullopt;
 }
 
+Variable* VariableStore::RememberedVariable(EvalFrame& frame, const NameRef& name) {
+  if (name.id == 0 || name.prefix == NamePrefix::kWith)
+    return nullptr;
+  const EvalFrame::NameMemo& memo = frame.memo_[name.id % EvalFrame::kMemoSize];
+  if (memo.id != name.id || memo.slot == kNoSlot || memo.localStamp != frame.variables.Stamp() ||
+      memo.globalStamp != global_.variables.Stamp()) {
+    return nullptr;
+  }
+  return (memo.slot & kGlobalSlot) != 0 ? &global_.variables.At(memo.slot & ~kGlobalSlot)
+                                        : &frame.variables.At(memo.slot);
+}
+
 Variable* VariableStore::FindVariable(EvalFrame& frame, const NameRef& name) {
   VariableScope& globals = global_.variables;
   EvalFrame::NameMemo* memo = nullptr;
@@ -620,6 +641,30 @@ Variable* VariableStore::FindVariable(EvalFrame& frame, std::u16string_view name
 }
 
 TSZHash* VariableStore::FindHashTableFor(EvalFrame& frame, const NameRef& name) {
+  // What FindVariable remembered about a name that is no variable (it runs first) also
+  // holds the table, for as long as neither list of tables changes.
+  EvalFrame::NameMemo* memo = nullptr;
+  if (name.id != 0 && name.prefix != NamePrefix::kWith) {
+    memo = &frame.memo_[name.id % EvalFrame::kMemoSize];
+    if (memo->id != name.id || memo->slot != kNoSlot ||
+        memo->localStamp != frame.variables.Stamp() ||
+        memo->globalStamp != global_.variables.Stamp()) {
+      memo = nullptr;
+    } else if (memo->localTables == frame.hashTables.Stamp() &&
+               memo->globalTables == global_.hashTables.Stamp()) {
+      return memo->table;
+    }
+  }
+  TSZHash* table = LookUpHashTable(frame, name);
+  if (memo != nullptr) {
+    memo->table = table;
+    memo->localTables = frame.hashTables.Stamp();
+    memo->globalTables = global_.hashTables.Stamp();
+  }
+  return table;
+}
+
+TSZHash* VariableStore::LookUpHashTable(EvalFrame& frame, const NameRef& name) {
   const std::u16string_view plain = PlainBase(frame, name);
   if (!ViaGlobal(frame, name)) {
     if (TSZHash* local = frame.hashTables.Find(name.base))
@@ -688,6 +733,14 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
   if (host_.Stopping()) {
     out.Own(ScriptValue::Byte(0));
     return true;
+  }
+  // The most frequent read: a plain variable whose place is remembered.
+  if (indexes.empty()) {
+    if (const Variable* variable = RememberedVariable(frame, name);
+        variable != nullptr && !variable->IsArray()) {
+      out.Borrow(variable->At(0));
+      return true;
+    }
   }
   try {
     if (const Variable* variable = FindVariable(frame, name))

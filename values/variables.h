@@ -87,6 +87,13 @@ class Variable {
   const ScriptValue& At(std::size_t offset) const { return (*storage_)[offset]; }
   ScriptValue& MutableAt(std::size_t offset) { return Mutable()[offset]; }
   const std::vector<ScriptValue>& Elements() const { return *storage_; }
+  // The elements as they are now, shared: while the share is held, a write to the variable
+  // detaches it first, so the holder keeps the old elements and can tell (StillShares)
+  // whether anything was written meanwhile.
+  std::shared_ptr<const std::vector<ScriptValue>> ShareElements() const { return storage_; }
+  bool StillShares(const std::shared_ptr<const std::vector<ScriptValue>>& elements) const {
+    return storage_ == elements;
+  }
   std::vector<ScriptValue>& MutableElements() { return Mutable(); }
 
   // New bounds; the storage is resized to match, elements keep their offsets and new ones
@@ -221,6 +228,11 @@ class EvalFrame {
     std::uint32_t slot = 0;  // high bit: in the global scope; all bits: no variable
     std::uint64_t localStamp = 0;
     std::uint64_t globalStamp = 0;
+    // For a name that is no variable: the hash table it gives (or nullptr), valid while
+    // the stamps above and these two of the frame's and the global hash table lists hold.
+    TSZHash* table = nullptr;
+    std::uint64_t localTables = 0;  // 0: not remembered (stamps start at 1)
+    std::uint64_t globalTables = 0;
   };
   static constexpr std::size_t kMemoSize = 32;
   std::array<NameMemo, kMemoSize> memo_{};
@@ -254,8 +266,17 @@ class ValueRef {
     form_ = Form::kBorrowed;
     borrowed_ = &value;
   }
-  void Own(ScriptValue value) {
+  void Own(ScriptValue&& value) {
     owned_.emplace(std::move(value));
+    form_ = Form::kOwned;
+  }
+  void Own(const ScriptValue& value) {
+    ScriptValue copy(value);  // the value may be the one held here
+    Own(std::move(copy));
+  }
+  // Owns the string made of the text, without a value in between.
+  void OwnText(std::u16string&& text) {
+    owned_.emplace(ScriptValue::String(std::move(text)));
     form_ = Form::kOwned;
   }
   void SetReal(double value) {
@@ -276,28 +297,25 @@ class ValueRef {
   double Real() const { return form_ == Form::kReal ? number_ : Get().RealPayload(); }
 
   const ScriptValue& Get() const {
-    switch (form_) {
-      case Form::kBorrowed:
-        return *borrowed_;
-      case Form::kOwned:
-        return *owned_;
-      case Form::kReal:
-      case Form::kByte:
-        if (!owned_)
-          owned_.emplace(form_ == Form::kReal
-                             ? ScriptValue::Real(number_)
-                             : ScriptValue::Byte(static_cast<std::uint8_t>(number_)));
-        return *owned_;
-      case Form::kNone:
-        break;
-    }
-    return EmptyValue();
+    if (form_ == Form::kBorrowed)
+      return *borrowed_;
+    if (form_ == Form::kOwned)
+      return *owned_;
+    return Made();
   }
   bool IsBorrowed() const { return form_ == Form::kBorrowed; }
+  // The value to change where it is: a borrowed or inline one becomes an owned copy first.
+  ScriptValue& Mutable() {
+    if (form_ != Form::kOwned)
+      Own(Take());
+    return *owned_;
+  }
   // Turns a borrowed value into an owned copy.
   void Materialize() {
-    if (form_ == Form::kBorrowed)
-      Own(*borrowed_);
+    if (form_ == Form::kBorrowed) {
+      owned_.emplace(*borrowed_);  // borrowed values are never the one held here
+      form_ = Form::kOwned;
+    }
   }
   ScriptValue Take() {
     switch (form_) {
@@ -314,10 +332,8 @@ class ValueRef {
 
  private:
   enum class Form : std::uint8_t { kNone, kBorrowed, kOwned, kReal, kByte };
-  static const ScriptValue& EmptyValue() {
-    static const ScriptValue empty;
-    return empty;
-  }
+  // Get for a real or byte held inline (made into a value once) and for nothing.
+  const ScriptValue& Made() const;
   void Reset() {
     if (owned_)
       owned_.reset();
@@ -422,6 +438,10 @@ class VariableStore {
   static std::u16string_view PlainKey(const EvalFrame& frame, const NameRef& name);
   static std::u16string_view PlainBase(const EvalFrame& frame, const NameRef& name);
   TSZHash* FindHashTableFor(EvalFrame& frame, const NameRef& name);
+  TSZHash* LookUpHashTable(EvalFrame& frame, const NameRef& name);
+  // The variable FindVariable remembered for the name in this frame while that still
+  // holds; nullptr otherwise (nothing remembered, or no variable).
+  Variable* RememberedVariable(EvalFrame& frame, const NameRef& name);
   const ScriptValue* FindConstantFor(const EvalFrame& frame, const NameRef& name) const;
 
   bool ReadElement(EvalFrame& frame, const Variable& variable, const NameRef& name,

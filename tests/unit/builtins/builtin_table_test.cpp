@@ -68,6 +68,14 @@ TEST(BuiltinTableTest, WindowsInputAndFilesBelongToTheMainThread) {
     EXPECT_EQ(spec.mainThread, mainThread.contains(spec.name)) << Utf8(spec.name);
 }
 
+// Only these take the time since the previous built-in call off their waits; the dispatcher
+// measures it for them alone.
+TEST(BuiltinTableTest, MouseAndActivationWaitLessTheIdleTime) {
+  const std::set<std::u16string_view> waiting = {u"MMV", u"BTN", u"ACW"};
+  for (const BuiltinSpec& spec : BuiltinTable())
+    EXPECT_EQ(spec.waitsLessIdle, waiting.contains(spec.name)) << Utf8(spec.name);
+}
+
 TEST(BuiltinTableTest, ArgumentPositionsAsListed) {
   struct Case {
     std::u16string_view name;

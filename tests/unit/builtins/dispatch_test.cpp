@@ -321,20 +321,28 @@ TEST_F(DispatchTest, MathGroupNeedsNumbers) {
   EXPECT_EQ(Errors(), (std::vector<std::u16string>{u"\"abc\": 数値以外である"}));
 }
 
+// The built-ins that wait less the idle time (MMV, BTN, ACW) get the gap since the previous
+// call of any built-in outside the math group ended; the others have no use for it.
 TEST_F(DispatchTest, IdleTimeIsTheGapSinceThePreviousCallUpTo999) {
+  Capture(u"MMV");
   Capture(u"GETID");
   auto& clock = Context().clock;
   clock.SleepMilliseconds(5000);
-  Run(u"GETID(1)");  // the first call of a run
+  Run(u"MMV(1, 1)");  // the first call of a run
   clock.SleepMilliseconds(250);
-  Run(u"GETID(1)");
+  Run(u"MMV(1, 1)");
   clock.SleepMilliseconds(100);
   Run(u"INT(1)");  // the math group neither reads nor sets the finish time
   clock.SleepMilliseconds(100);
-  Run(u"GETID(1)");
+  Run(u"MMV(1, 1)");
+  clock.SleepMilliseconds(300);
+  Run(u"GETID(1)");  // sets the finish time
+  clock.SleepMilliseconds(40);
+  Run(u"MMV(1, 1)");
   clock.SleepMilliseconds(1500);
-  Run(u"GETID(1)");
-  EXPECT_EQ(idle_, (std::vector<std::int64_t>{999, 250, 200, 999}));
+  Run(u"MMV(1, 1)");
+  EXPECT_EQ(idle_, (std::vector<std::int64_t>{999, 250, 200, 0, 40, 999}));
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(DispatchTest, NamesIgnoreCaseAndTheGlobalPrefix) {

@@ -75,11 +75,32 @@ TEST_F(Evaluation, ArithmeticAndPrecedence) {
 
 TEST_F(Evaluation, AdditionTypingRules) {
   const ValueCase cases[] = {
-      {u"\"1\" + \"2\"", u"12", 8},  {u"1 + \"2\"", u"12", 8},   {u"\"a\" + 1", u"a1", 8},
-      {u"EMPTY + 1", u"1", 5},       {u"1 + EMPTY", u"1", 5},    {u"EMPTY + \"x\"", u"x", 8},
-      {u"EMPTY + EMPTY", u"", 8},    {u"TRUE + 1", u"2", 5},     {u"TRUE + TRUE", u"2", 5},
-      {u"NULL + 1", u"1", 8},        {u"\"x\" + NULL", u"x", 8}, {u"1 + 2 + \"3\"", u"33", 8},
+      {u"\"1\" + \"2\"", u"12", 8},
+      {u"1 + \"2\"", u"12", 8},
+      {u"\"a\" + 1", u"a1", 8},
+      {u"EMPTY + 1", u"1", 5},
+      {u"1 + EMPTY", u"1", 5},
+      {u"EMPTY + \"x\"", u"x", 8},
+      {u"EMPTY + EMPTY", u"", 8},
+      {u"TRUE + 1", u"2", 5},
+      {u"TRUE + TRUE", u"2", 5},
+      {u"NULL + 1", u"1", 8},
+      {u"\"x\" + NULL", u"x", 8},
+      {u"1 + 2 + \"3\"", u"33", 8},
       {u"\"3\" + 1 + 2", u"312", 8},
+      // A text and a number: the number's text form, whatever kind and size it has.
+      {u"\"k\" + 123456", u"k123456", 8},
+      {u"\"k\" + -42", u"k-42", 8},
+      {u"\"k\" + -0", u"k0", 8},
+      {u"\"k\" + 2.5", u"k2.5", 8},
+      {u"\"k\" + 1 / 3", u"k0.333333333333333", 8},
+      {u"\"k\" + 999999999999999", u"k999999999999999", 8},
+      {u"\"k\" + 1E+15", u"k1E15", 8},
+      {u"\"k\" + -1E+20", u"k-1E20", 8},
+      {u"\"k\" + TRUE", u"k1", 8},
+      {u"\"k\" + (1 = 1)", u"k1", 8},
+      {u"2.5 + \"k\"", u"2.5k", 8},
+      {u"-7 + \"k\" + 7", u"-7k7", 8},
   };
   for (const ValueCase& c : cases)
     Expect(c);
@@ -145,6 +166,48 @@ TEST_F(Evaluation, OnlyTheWholeExpressionIsFinished) {
 TEST_F(Evaluation, RoundedValueKeepsItsRoundingAfterAssignment) {
   Set(u"X", Run(u"0.1 + 0.2").value);
   Expect({u"X = 0.3", u"1", 17});
+}
+
+// In place, a whole expression gives what Evaluate gives; the value stays where it is (no
+// copy) exactly when finishing would leave it as it is.
+TEST_F(Evaluation, InPlaceValuesAreWhatEvaluateGives) {
+  const auto expanded = [](std::u16string text) {
+    ScriptValue value = ScriptValue::String(std::move(text));
+    value.MarkEscapesExpanded();
+    return value;
+  };
+  struct Case {
+    const char* what;
+    ScriptValue held;  // the value of V
+    std::u16string_view expression;
+    std::u16string_view text;
+    bool borrowed;
+  } const cases[] = {
+      {"finished text", expanded(u"a<#TAB>b"), u"V", u"a<#TAB>b", true},
+      {"text still to expand", ScriptValue::String(u"a<#TAB>b"), u"V", u"a\tb", false},
+      {"whole real", ScriptValue::Real(2), u"V", u"2", true},
+      {"real to round", ScriptValue::Real(1.0 / 3), u"V", u"0.333333333333", false},
+      {"integer", ScriptValue::Integer(7), u"V", u"7", true},
+      {"computed", expanded(u"a"), u"V + \"<#TAB>\"", u"a\t", false},
+      {"empty expression", expanded(u"a"), u"", u"", false},
+  };
+  for (const Case& c : cases) {
+    Set(u"V", c.held);
+    const EvalResult general = evaluator.Evaluate(c.expression, Global());
+    ValueRef value;
+    ASSERT_TRUE(evaluator.EvaluateInPlace(cache.Tree(c.expression), Global(), value)) << c.what;
+    EXPECT_EQ(value.Get(), general.value) << c.what;
+    EXPECT_EQ(TextOf(value.Get()), c.text) << c.what;
+    EXPECT_EQ(value.IsBorrowed(), c.borrowed) << c.what;
+    if (c.borrowed) {
+      EXPECT_EQ(&value.Get(), &store.FindVariable(Global(), u"V")->At(0)) << c.what;
+    }
+  }
+  host.errors.clear();
+  ValueRef failed;
+  EXPECT_FALSE(evaluator.EvaluateInPlace(cache.Tree(u"7 MOD 0"), Global(), failed));
+  EXPECT_EQ(TextOf(failed.Get()), u"0");
+  EXPECT_EQ(host.errors, (std::vector<std::u16string>{std::u16string(kRunFailure)}));
 }
 
 TEST_F(Evaluation, FailuresGiveOneMessage) {

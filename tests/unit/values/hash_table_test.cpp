@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,15 @@ TEST(TSZHash, KeyFoldingAndOrder) {
        {u"straße", u"1", u"STRASSE", u"2", u"ÄB", u"3", u"äb", u"4"},
        {u"straße", u"STRASSE", u"ÄB"}},
       // A lone surrogate stores as U+FFFD does; a pair stays a character of its own.
+      // Keys longer than the folding buffer fold the same way.
+      {"long keys fold",
+       0,
+       {u"abcdefghijklmnopqrstuvwxyz0123456789abcd", u"1",
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD", u"2",
+        u"abcdefghijklmnopqrstuvwxyz0123456789abc\u00e4", u"3",
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABC\u00c4", u"4"},
+       {u"abcdefghijklmnopqrstuvwxyz0123456789abcd",
+        u"abcdefghijklmnopqrstuvwxyz0123456789abc\u00e4"}},
       {"lone surrogates fold",
        kHashCaseCare,
        {u"a\xD800", u"1", u"a\xFFFD", u"2", u"a\xD83D\xDE00", u"3", u"a\xDC00", u"4"},
@@ -88,6 +99,62 @@ TEST(TSZHash, ManyKeysShareBuckets) {
               Utf8ToUtf16(std::to_string(i)));
 }
 
+// Adds, overwrites and removals in a long deterministic sequence, compared after each step
+// with a plain map of the folded keys: entries handed out again after removals, slots of
+// removed keys and the growth of the table must never lose or mix up a key.
+TEST(TSZHash, AgreesWithAPlainMapThroughManyChanges) {
+  for (const int options : {0, kHashCaseCare, kHashSort}) {
+    TSZHash table(options);
+    std::map<std::u16string, double> model;
+    const auto folded = [&](std::u16string key) {
+      return (options & kHashCaseCare) != 0 ? key : ToUpperText(key);
+    };
+    std::uint32_t state = 12345;
+    for (int step = 0; step < 20000; ++step) {
+      state = state * 1103515245u + 12345u;
+      const std::uint32_t pick = (state >> 8) % 700;
+      std::u16string key = (pick % 2 != 0 ? u"k" : u"K") + Utf8ToUtf16(std::to_string(pick / 2));
+      if ((state >> 24) % 4 == 0) {
+        EXPECT_EQ(table.Remove(key), model.erase(folded(key)) == 1) << step;
+      } else {
+        EXPECT_EQ(table.Set(key, ScriptValue::Real(step)),
+                  model.insert_or_assign(folded(key), step).second)
+            << step;
+      }
+      ASSERT_EQ(table.Count(), model.size()) << step;
+    }
+    for (std::uint32_t pick = 0; pick < 700; ++pick) {
+      const std::u16string key = u"k" + Utf8ToUtf16(std::to_string(pick / 2));
+      const auto expected = model.find(folded(key));
+      const ScriptValue* value = table.Find(key);
+      ASSERT_EQ(value != nullptr, expected != model.end()) << options << " " << pick;
+      if (value != nullptr) {
+        EXPECT_EQ(value->RealPayload(), expected->second) << options << " " << pick;
+      }
+    }
+    for (std::size_t i = 0; i < table.Count(); ++i)
+      EXPECT_NE(table.ValueAt(i), nullptr) << options << " " << i;
+  }
+}
+
+// A value found stays where it is while other keys come and go; borrowed values rely on it.
+TEST(TSZHash, ValuesStayWhereTheyAre) {
+  TSZHash table;
+  table.Set(u"kept", ScriptValue::Real(1));
+  const ScriptValue* kept = table.Find(u"KEPT");
+  for (int i = 0; i < 5000; ++i)
+    table.Set(u"key" + Utf8ToUtf16(std::to_string(i)), ScriptValue::Real(i));
+  for (int i = 0; i < 5000; i += 2)
+    table.Remove(u"key" + Utf8ToUtf16(std::to_string(i)));
+  for (int i = 0; i < 3000; ++i)
+    table.Set(u"more" + Utf8ToUtf16(std::to_string(i)), ScriptValue::Real(i));
+  EXPECT_EQ(table.Find(u"kept"), kept);
+  EXPECT_EQ(ValueText(kept), u"1");
+  EXPECT_TRUE(table.Remove(u"kept"));
+  EXPECT_EQ(table.Find(u"kept"), nullptr);
+  EXPECT_EQ(table.Count(), 5500u);
+}
+
 TEST(TSZHash, BucketCounts) {
   struct Case {
     int requested;
@@ -107,6 +174,58 @@ TEST(TSZHash, CopiesAreIndependent) {
   EXPECT_EQ(ValueText(original.Find(u"k")), u"1");
   EXPECT_EQ(original.Count(), 1u);
   EXPECT_EQ(Keys(copy), (std::vector<std::u16string>{u"a", u"k"}));
+
+  // A table with removed keys copies only what it holds, by construction and by assignment.
+  TSZHash holes;
+  for (const std::u16string_view key : {u"x", u"y", u"z"})
+    holes.Set(key, ScriptValue::String(std::u16string(key)));
+  holes.Remove(u"y");
+  TSZHash assigned(kHashCaseCare);
+  assigned.Set(u"old", ScriptValue::Real(0));
+  assigned = holes;
+  const TSZHash constructed(holes);
+  holes.Set(u"x", ScriptValue::Real(9));
+  for (const TSZHash* table : {static_cast<const TSZHash*>(&assigned), &constructed}) {
+    EXPECT_EQ(Keys(*table), (std::vector<std::u16string>{u"x", u"z"}));
+    EXPECT_EQ(ValueText(table->Find(u"X")), u"x");
+    EXPECT_EQ(table->Find(u"y"), nullptr);
+    EXPECT_EQ(table->Find(u"old"), nullptr);
+    EXPECT_FALSE(table->KeepsCase());
+  }
+  TSZHash moved(std::move(holes));
+  EXPECT_EQ(ValueText(moved.Find(u"x")), u"9");
+  EXPECT_EQ(holes.Count(), 0u);  // NOLINT(bugprone-use-after-move): left empty
+  EXPECT_EQ(holes.Find(u"x"), nullptr);
+}
+
+// The stamp of a list of tables says whether a table found by name is still the one the name
+// gives: it changes when a table is added or the list is cleared, copied or moved, and not
+// when a table is only emptied by declaring it again.
+TEST(HashTableList, StampFollowsTheSetOfTables) {
+  HashTableList list;
+  HashTableList other;
+  other.Declare(u"O", 0);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changes;
+  } const steps[] = {
+      {"new table", [&] { list.Declare(u"A", 0); }, true},
+      {"declared again", [&] { list.Declare(u"A", 0).Set(u"k", ScriptValue::Real(1)); }, false},
+      {"found", [&] { list.Find(u"A"); }, false},
+      {"second table", [&] { list.Declare(u"B", 0); }, true},
+      {"copied over", [&] { list = other; }, true},
+      {"moved over", [&] { list = HashTableList(other); }, true},
+      {"cleared", [&] { list.Clear(); }, true},
+  };
+  for (const Step& step : steps) {
+    const std::uint64_t before = list.Stamp();
+    step.change();
+    EXPECT_EQ(list.Stamp() != before, step.changes) << step.what;
+  }
+  const HashTableList copy(other);
+  EXPECT_NE(copy.Stamp(), other.Stamp());
+  EXPECT_NE(copy.Find(u"O"), other.Find(u"O"));
 }
 
 class ScriptHashTables : public EvalTest {
