@@ -1,5 +1,7 @@
 // The step that runs one body line, and the plain statements.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -281,10 +283,28 @@ void Interpreter::StoreInto(Frame& frame, const values::NameNode& target,
 
 namespace {
 
-// Whether "<#" occurs in the text from the position on.
+// Whether "<#" begins at the position or later. Four units at a time are looked at for a
+// "<" first: a unit equal to it leaves a zero lane in their exclusive or.
 bool HasEscapeStart(std::u16string_view text, std::size_t from) {
-  for (std::size_t i = from; i + 1 < text.size(); ++i) {
-    if (text[i] == u'<' && text[i + 1] == u'#') {
+  if (text.size() < 2 || from > text.size() - 2) {
+    return false;
+  }
+  const char16_t* at = text.data() + from;
+  const char16_t* const last = text.data() + text.size() - 1;  // nothing follows a "<" here
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighBits = 0x8000800080008000ULL;
+  constexpr std::uint64_t kLess = kOnes * u'<';
+  while (last - at >= 4) {
+    std::uint64_t units = 0;
+    std::memcpy(&units, at, sizeof units);
+    const std::uint64_t lanes = units ^ kLess;
+    if (((lanes - kOnes) & ~lanes & kHighBits) != 0) {
+      break;
+    }
+    at += 4;
+  }
+  for (; at < last; ++at) {
+    if (at[0] == u'<' && at[1] == u'#') {
       return true;
     }
   }
@@ -354,16 +374,17 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   if (!HoldsText(variable)) {
     return false;
   }
+  if (form.literal != nullptr) {  // a text literal: the form is found for no other literal
+    AppendText(*variable, form.literal->Text(), false);
+    return true;
+  }
   if (form.operand == nullptr) {
-    // A literal or a plain name: reading it changes nothing, so giving up is still possible.
+    // A plain name: reading it changes nothing, so giving up is still possible.
     values::ValueRef read;
-    const values::ScriptValue* tail = form.literal;
-    if (tail == nullptr) {
-      if (!store_.Read(vars, form.source->ref, {}, read)) {
-        return true;  // reported, as the general way would have
-      }
-      tail = &read.Get();
+    if (!store_.Read(vars, form.source->ref, {}, read)) {
+      return true;  // reported, as the general way would have
     }
+    const values::ScriptValue* tail = &read.Get();
     if (tail->IsString()) {
       AppendText(*variable, tail->Text(), tail == &variable->At(0));
       return true;

@@ -85,25 +85,10 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
   }
 }
 
-// The units of a short text, copied without a call.
-char16_t* CopyUnits(char16_t* to, std::u16string_view text) {
-  for (const char16_t unit : text)
-    *to++ = unit;
-  return to;
-}
-
-// The two texts as one text value in out.
+// The two texts as one text value in out, made in one piece.
 void Join(std::u16string_view head, std::u16string_view tail, ValueRef& out) {
-  constexpr std::size_t kShort = 32;
-  const std::size_t size = head.size() + tail.size();
-  if (size <= kShort) {  // "k" + i and the like: put together here, made in one piece
-    char16_t joined[kShort];
-    CopyUnits(CopyUnits(joined, head), tail);
-    out.OwnText(std::u16string(joined, size));
-    return;
-  }
   std::u16string text;
-  text.reserve(size);
+  text.reserve(head.size() + tail.size());
   text.append(head).append(tail);
   out.OwnText(std::move(text));
 }

@@ -376,6 +376,7 @@ bool TSZHash::Remove(std::u16string_view key) {
   const std::size_t at = SlotOf(folded.View(), HashOf(folded.View()));
   if (at == kNoSlot)
     return false;
+  freeEntries_.reserve(freeEntries_.size() + 1);  // what can fail comes first
   const std::uint32_t index = EntryOfSlot(slots_[at]);
   slots_[at] = kRemovedSlot;
   Entry& entry = EntryAt(index);
