@@ -189,42 +189,6 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
   return true;
 }
 
-// The argument records of the built-in calls running on this thread, nested ones included
-// (an argument can call a user function that calls a built-in), kept for the calls after
-// them: a record made anew clears its arrays and makes its texts, which costs more than a
-// typical call.
-class ArgumentRecords {
- public:
-  class Lease {
-   public:
-    explicit Lease(ArgumentRecords& records) : records_(records), args_(records.Take()) {}
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    ~Lease() { records_.Give(args_); }
-    BuiltinArguments& Args() { return args_; }
-
-   private:
-    ArgumentRecords& records_;
-    BuiltinArguments& args_;
-  };
-
- private:
-  BuiltinArguments& Take() {
-    if (inUse_ == records_.size())
-      records_.push_back(std::make_unique<BuiltinArguments>());
-    return *records_[inUse_++];
-  }
-  void Give(BuiltinArguments& args) {
-    args.Reset();
-    --inUse_;
-  }
-
-  std::vector<std::unique_ptr<BuiltinArguments>> records_;
-  std::size_t inUse_ = 0;
-};
-
-thread_local ArgumentRecords argumentRecords;
-
 std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
   // Tick counts wrap at 32 bits.
   const auto elapsed = static_cast<std::int32_t>(static_cast<std::uint32_t>(now - lastFinish));
@@ -238,32 +202,6 @@ std::u16string_view BuiltinArguments::MakeText(int position) const {
   firstTexts_[index] = ArgumentText(value[index]);
   textPending[index] = false;
   return firstTexts_[index];
-}
-
-void BuiltinArguments::Reset() {
-  // Longer texts give their room back rather than keep it for as long as the thread runs.
-  constexpr std::size_t kKeptRoom = 64;
-  const auto forget = [](std::u16string& text) {
-    if (text.capacity() > kKeptRoom)
-      std::u16string().swap(text);
-    else
-      text.clear();
-  };
-  // Only the positions a call filled hold anything.
-  const auto used = static_cast<std::size_t>(std::clamp(count, 0, kMaxArguments));
-  for (std::size_t position = 1; position <= used; ++position) {
-    real[position] = 0;
-    integer[position] = 0;
-  }
-  for (std::size_t position = 1; position < kFirstTexts && position <= used; ++position) {
-    value[position].Clear();
-    textInValue[position] = false;
-    textPending[position] = false;
-    forget(firstTexts_[position]);
-  }
-  if (!laterTexts_.empty())
-    laterTexts_.clear();
-  count = 0;
 }
 
 std::u16string& BuiltinArguments::LaterTextSlot(int position) {
@@ -317,8 +255,10 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
     return ScriptValue::Byte(0);
   }
   const bool math = spec.handling == ArgumentHandling::kMath;
-  ArgumentRecords::Lease lease(argumentRecords);
-  BuiltinArguments& args = lease.Args();
+  // Each call has its record of its own (nested calls included). Records kept per thread
+  // for reuse would need thread-local objects with destructors, which a statically linked
+  // Windows program does not tear down safely when a script thread ends.
+  BuiltinArguments args;
   BuiltinCall call{number, spec, args, context};
   bool routineRan = false;
   try {

@@ -57,10 +57,6 @@ struct BuiltinArguments {
     return position == 1 || position == 2 ? value[Index(position)] : value[0];
   }
 
-  // Back to what a new record holds. Short texts keep their room, so that a record serves
-  // one call after the other without allocating.
-  void Reset();
-
  private:
   std::u16string_view MakeText(int position) const;
   std::u16string& LaterTextSlot(int position);
