@@ -304,14 +304,11 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
     for (;;) {
       if (frame.Line() == start) {
         // The body may have changed the variable: every turn tests what it holds.
-        const values::ScriptValue* held = slot();
-        if (const double* real = held != nullptr ? held->IfReal() : nullptr) {
-          current = *real;
-        } else if (std::optional<double> value = read()) {
-          current = *value;
-        } else {
+        std::optional<double> value = read();
+        if (!value) {
           break;
         }
+        current = *value;
         if (by > 0 ? current > limit : current < limit) {
           break;
         }
