@@ -68,7 +68,7 @@ std::optional<bool> Interpreter::Truth(Frame& frame, const LineRecord& record,
 
 void Interpreter::RunLinesBefore(Frame& frame, int end) {
   while (frame.Line() < end && MayGoOn(frame)) {
-    StepLine(frame);
+    StepInBlock(frame);
   }
 }
 
@@ -223,11 +223,16 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
     }
     return &variable->MutableAt(0);
   };
+  // Set when the variable was written in place: it holds that real until the next line runs
+  // or other threads get their turn.
+  bool written = false;
   const auto write = [&](double value) {
     if (values::ScriptValue* held = slot()) {
       held->SetReal(value);
+      written = true;
       return true;
     }
+    written = false;
     return evaluator_.Assign(name, values::ScriptValue::Real(value), *frame.vars);
   };
   const auto read = [&]() -> std::optional<double> {
@@ -301,14 +306,19 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
     const double limit = *to;
     const double by = *step;
     double current = *from;
+    written = false;  // the limit and the step may have run calls
     for (;;) {
       if (frame.Line() == start) {
         // The body may have changed the variable: every turn tests what it holds.
-        std::optional<double> value = read();
-        if (!value) {
-          break;
+        if (written) {
+          written = false;
+        } else {
+          std::optional<double> value = read();
+          if (!value) {
+            break;
+          }
+          current = *value;
         }
-        current = *value;
         if (by > 0 ? current > limit : current < limit) {
           break;
         }
@@ -318,7 +328,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
         break;
       }
       if (frame.Line() != next && frame.continueCount == 0) {
-        StepLine(frame);
+        StepInBlock(frame);
         if (frame.Line() > next) {
           break;
         }
@@ -331,7 +341,10 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
       if (!write(current + by)) {
         break;
       }
-      Tick();
+      current += by;
+      if (Tick()) {
+        written = false;
+      }
       if (StopSeen()) {
         OnStop(frame);
         break;

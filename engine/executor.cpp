@@ -68,6 +68,10 @@ void Interpreter::StepLine(Frame& frame) {
       AbortFlag()) {
     return;
   }
+  RunLine(frame);
+}
+
+void Interpreter::RunLine(Frame& frame) {
   LineRecord& record = RecordAt(frame, frame.Line());
   try {
     if (record.op == LineOp::kAssign) {

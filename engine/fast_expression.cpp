@@ -189,6 +189,9 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
         }
         node->indexes.push_back(std::move(fastIndex));
       }
+      if (node->indexes.size() == 1 && node->indexes[0]->name_) {
+        node->run = &RunElementByName;
+      }
       return node;
     }
     case ExpressionNode::Kind::kNegate:
@@ -263,21 +266,6 @@ FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node&
   }
 }
 
-bool FastExpression::ReadName(const values::NameNode& name, SlotCache& cache,
-                              values::VariableStore& store, values::EvalFrame& vars,
-                              double& value) {
-  const values::Variable* variable = FindSlot(store, vars, name.ref, cache);
-  if (variable == nullptr || variable->IsArray()) {
-    return false;
-  }
-  const double* real = variable->At(0).IfReal();
-  if (real == nullptr) {
-    return false;
-  }
-  value = *real;
-  return true;
-}
-
 template <FastExpression::Operand Left, FastExpression::Operand Right, BinaryOperator Op>
 bool FastExpression::RunBinary(const Node& node, values::VariableStore& store,
                                values::EvalFrame& vars, double& value, bool& byte) {
@@ -335,6 +323,22 @@ bool FastExpression::RunElement(const Node& node, values::VariableStore& store,
     return false;
   }
   const double* real = variable->At(*offset).IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  byte = false;
+  return true;
+}
+
+bool FastExpression::RunElementByName(const Node& node, values::VariableStore& store,
+                                      values::EvalFrame& vars, double& value, bool& byte) {
+  const values::Variable* variable = FindSlot(store, vars, node.name->ref, node.cache);
+  std::size_t offset = 0;
+  if (variable == nullptr || !NameIndexOffset(*variable, *node.indexes[0], store, vars, offset)) {
+    return false;
+  }
+  const double* real = variable->At(offset).IfReal();
   if (real == nullptr) {
     return false;
   }
@@ -461,6 +465,12 @@ std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values
 values::ScriptValue* FastExpression::ElementSlot(const Target& target, values::Variable& variable,
                                                  values::VariableStore& store,
                                                  values::EvalFrame& vars) {
+  if (target.indexes.size() == 1 && target.indexes[0]->name_) {
+    std::size_t offset = 0;
+    return NameIndexOffset(variable, *target.indexes[0], store, vars, offset)
+               ? &variable.MutableAt(offset)
+               : nullptr;
+  }
   const std::optional<std::size_t> offset = ElementOffset(variable, target.indexes, store, vars);
   return offset ? &variable.MutableAt(*offset) : nullptr;
 }

@@ -163,7 +163,18 @@ class FastExpression {
 
   // A plain variable holding a real.
   static bool ReadName(const values::NameNode& name, SlotCache& cache, values::VariableStore& store,
-                       values::EvalFrame& vars, double& value);
+                       values::EvalFrame& vars, double& value) {
+    const values::Variable* variable = FindSlot(store, vars, name.ref, cache);
+    if (variable == nullptr || variable->IsArray()) {
+      return false;
+    }
+    const double* real = variable->At(0).IfReal();
+    if (real == nullptr) {
+      return false;
+    }
+    value = *real;
+    return true;
+  }
   // What an operand of an operator node is: any node, a plain variable, a number.
   enum class Operand : std::uint8_t { kAny, kName, kNumber };
   template <Operand Left, Operand Right, values::BinaryOperator Op>
@@ -175,6 +186,9 @@ class FastExpression {
                       double& value, bool& byte);
   static bool RunElement(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
                          double& value, bool& byte);
+  // An element of a one-dimensional array indexed by a variable, the most frequent element.
+  static bool RunElementByName(const Node& node, values::VariableStore& store,
+                               values::EvalFrame& vars, double& value, bool& byte);
   static bool RunNegate(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
                         double& value, bool& byte);
   static bool RunNot(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
@@ -204,6 +218,22 @@ class FastExpression {
                                           values::VariableStore& store, values::EvalFrame& vars);
   // A real finished as a whole expression's value is (rounded to 12 decimals).
   [[gnu::noinline]] static double Finished(double value, values::VariableStore& store);
+  // The offset of array[index] for an index that is a plain variable: a whole number within
+  // the bounds of a one-dimensional array; false for the general way.
+  static bool NameIndexOffset(const values::Variable& variable, const FastExpression& index,
+                              values::VariableStore& store, values::EvalFrame& vars,
+                              std::size_t& offset) {
+    const std::vector<std::int32_t>& bounds = variable.Bounds();
+    double real = 0;
+    if (bounds.size() != 1 ||
+        !ReadName(*index.root_->name, index.root_->cache, store, vars, real) ||
+        !IsWholeNumber(real) || real < 0 || real > bounds[0]) {
+      return false;
+    }
+    vars.byteTextResult = false;  // as after evaluating the index
+    offset = static_cast<std::size_t>(real);
+    return true;
+  }
   static std::optional<std::size_t> ElementOffset(
       const values::Variable& variable, const std::vector<std::unique_ptr<FastExpression>>& indexes,
       values::VariableStore& store, values::EvalFrame& vars);

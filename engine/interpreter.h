@@ -136,11 +136,14 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   };
   // Once per step and per loop turn: window messages at a bounded rate, the turns of other
   // threads, their requests, the pause state. Most steps only count down.
-  void Tick() {
+  // True when the step went the slow way (other threads may have run meanwhile).
+  bool Tick() {
     if (--tickBudget_ <= 0 || shared_->lock.Wanted() || shared_->requests.Pending() ||
         paused_.load(std::memory_order_relaxed)) {
       TickSlow();
+      return true;
     }
+    return false;
   }
   [[gnu::noinline]] void TickSlow();
   void PaceMessages();
@@ -179,6 +182,19 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   // ----- statements (executor.cpp)
   void RunBody(Frame& frame);
   void StepLine(Frame& frame);
+  // StepLine for a frame whose block may go on (MayGoOn holds).
+  void StepInBlock(Frame& frame) {
+    Tick();
+    if (StopSeen()) {
+      OnStop(frame);
+      return;
+    }
+    if (!AbortFlag()) {
+      RunLine(frame);
+    }
+  }
+  // The statement of the current line, then the next line.
+  void RunLine(Frame& frame);
   // The loop of a block may go on.
   bool MayGoOn(Frame& frame) const {
     return !frame.vars->exitFlag && frame.breakCount == 0 && frame.continueCount == 0 &&
