@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs each benchmark program as a VESK script and as its Python 3 equivalent, and prints
-the best wall time of a few runs, the ratio VESK/Python and the peak memory of each.
+the best wall time of a few runs (taken in turn), the ratio VESK/Python and the peak memory of each.
 
     python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [name ...]
 
@@ -28,13 +28,16 @@ def run_once(command):
     return elapsed, output.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
-def best_of(command, runs):
-    best = None
-    output = None
+def best_of_both(first, second, runs):
+    """The best wall time and the output of each command, their runs taken in turn so that a
+    change in the machine's load falls on both alike."""
+    best = [None, None]
+    outputs = [None, None]
     for _ in range(runs):
-        elapsed, output = run_once(command)
-        best = elapsed if best is None else min(best, elapsed)
-    return best, output
+        for k, command in enumerate((first, second)):
+            elapsed, outputs[k] = run_once(command)
+            best[k] = elapsed if best[k] is None else min(best[k], elapsed)
+    return best[0], outputs[0], best[1], outputs[1]
 
 
 def peak_memory_kib(command):
@@ -77,8 +80,8 @@ def main():
         python = os.path.join(folder, name + ".py")
         vesk_command = [options.vesk, script]
         python_command = [options.python, python]
-        vesk_time, vesk_output = best_of(vesk_command, options.runs)
-        python_time, python_output = best_of(python_command, options.runs)
+        vesk_time, vesk_output, python_time, python_output = best_of_both(
+            vesk_command, python_command, options.runs)
         if vesk_output != python_output:
             print(f"{name}: outputs differ\n--- VESK\n{vesk_output}--- Python\n{python_output}")
             return 1

@@ -188,15 +188,11 @@ void Interpreter::Select(Frame& frame, const LineRecord& record) {
     frame.Line() = target + 1;
     // A CASE body ends at the next CASE or DEFAULT line.
     while (frame.Line() < selend && frame.Line() != defaultLine && MayGoOn(frame)) {
-      bool atCase = false;
-      for (const CaseField& field : record.cases) {
-        atCase = atCase || frame.Line() == start + field.offset;
-      }
-      if (atCase) {
+      if (record.IsCaseLine(frame.Line() - start)) {
         frame.Line() = selend;
         break;
       }
-      StepLine(frame);
+      StepInBlock(frame);
     }
     frame.Line() = std::max(frame.Line() - 1, selend);
   } catch (const std::exception& error) {
@@ -375,7 +371,7 @@ void Interpreter::While(Frame& frame, const LineRecord& record) {
         break;
       }
       if (frame.Line() != wend && frame.continueCount == 0) {
-        StepLine(frame);
+        StepInBlock(frame);
         if (frame.Line() > wend) {
           break;
         }

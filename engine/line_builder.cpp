@@ -332,6 +332,13 @@ void Interpreter::BuildMarker(LineRecord& record, std::u16string_view word,
         record.cases.push_back(std::move(entry));
       }
     }
+    for (const CaseField& entry : record.cases) {
+      if (entry.offset > 0) {
+        const auto at = static_cast<std::size_t>(entry.offset);
+        record.caseLines.resize(std::max(record.caseLines.size(), at + 1));
+        record.caseLines[at] = true;
+      }
+    }
     record.casesAllReal =
         std::all_of(record.cases.begin(), record.cases.end(), [](const CaseField& entry) {
           return entry.constant && entry.constant->Kind() == values::ValueKind::kReal;

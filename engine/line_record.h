@@ -93,8 +93,13 @@ struct LineRecord {
   int fields[3] = {0, 0, 0};
   // SELECT
   std::vector<CaseField> cases;
-  bool casesAllReal = false;  // every CASE value is a constant real
-  int defaultOffset = 0;      // 0: no DEFAULT
+  bool casesAllReal = false;    // every CASE value is a constant real
+  std::vector<bool> caseLines;  // by offset: the line is a CASE line
+  bool IsCaseLine(int offset) const {
+    const auto at = static_cast<std::size_t>(offset);
+    return at < caseLines.size() && caseLines[at];
+  }
+  int defaultOffset = 0;  // 0: no DEFAULT
   int selendOffset = 0;
   // Single-line IF
   std::unique_ptr<LineRecord> thenPart;
