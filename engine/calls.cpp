@@ -1,6 +1,7 @@
 // Calls: name resolution (user function, built-in, COM member, DLL function), the call
 // statement, and user functions with their frames, parameters and results.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "builtins/builtin_table.h"
@@ -264,6 +265,30 @@ values::CallResult Interpreter::Call(const values::CallSite& site, values::EvalF
   return CallSiteNow(site, FrameOf(vars), false);
 }
 
+FastCallHost::Outcome Interpreter::CallFromNumbers(const values::CallSite& site,
+                                                   values::EvalFrame& vars,
+                                                   std::span<const NumberArgument> numbers,
+                                                   values::CallResult& result) {
+  if (Stopping()) {
+    return Outcome::kNotMade;
+  }
+  Frame& caller = FrameOf(vars);
+  std::unique_ptr<ResolvedCall> owner;
+  const ResolvedCall& target = Resolve(site, caller, false, owner);
+  const std::uint32_t reportsBefore = caller.reportCount;
+  if (target.kind == ResolvedCall::Kind::kUser &&
+      CallWithNumbers(target, caller, numbers, result.value)) {
+    if (caller.reportCount != reportsBefore || caller.pendingUnwind || AbortFlag()) {
+      result.status = values::CallStatus::kReported;
+    }
+  } else {
+    result = CallSiteNow(site, caller, false);
+  }
+  return result.status == values::CallStatus::kOk && result.value.IfReal() != nullptr && !Stopping()
+             ? Outcome::kNumber
+             : Outcome::kOther;
+}
+
 values::CallResult Interpreter::ReadMember(const values::CallSite& site, values::EvalFrame& vars) {
   Frame& frame = FrameOf(vars);
   NotAvailable(frame, u"COM", site.Text());
@@ -302,6 +327,9 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       result.value = CallBuiltin(target, site, caller);
       break;
     case ResolvedCall::Kind::kUser: {
+      if (!fileCall && !thread && CallNumbersFirst(site, target, caller, result.value)) {
+        break;
+      }
       std::vector<Argument>& args = Thread().args;
       const std::size_t base = args.size();
       struct Restore {
@@ -377,8 +405,75 @@ bool Interpreter::PushArguments(const values::CallSite& site, const ResolvedCall
   return true;
 }
 
+bool Interpreter::CallNumbersFirst(const values::CallSite& site, const ResolvedCall& target,
+                                   Frame& caller, values::ScriptValue& result) {
+  const std::size_t count = site.Arguments().size();
+  if (count > kMaxNumberArguments || target.fastArguments.size() != count || Stopping()) {
+    return false;
+  }
+  std::array<NumberArgument, kMaxNumberArguments> numbers;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FastExpression* fast = target.fastArguments[i].get();
+    if (fast == nullptr ||
+        !fast->EvaluateNumber(store_, *caller.vars, numbers[i].value, numbers[i].byte)) {
+      return false;
+    }
+  }
+  return CallWithNumbers(target, caller, std::span(numbers.data(), count), result);
+}
+
 void Interpreter::CallStatement(Frame& frame, const LineRecord& record, bool fileCall) {
   CallSiteNow(*record.call, frame, fileCall);
+}
+
+// A call in progress: its frame is the thread's innermost one until the call ends, and a
+// pooled frame goes back to the pool then.
+class ActiveCall {
+ public:
+  ActiveCall(Interpreter& self, ScriptThread& thread, const FunctionInfo& function,
+             values::EvalFrame& vars, Frame& caller, bool pooled)
+      : self_(self),
+        thread_(thread),
+        previous_(thread.current),
+        function_(function),
+        pooled_(pooled) {
+    frame.vars = &vars;
+    frame.headerLine = function.headerLine;
+    frame.bodyCount = function.bodyCount;
+    frame.activeExceptCount = caller.activeExceptCount;
+    frame.caller = &caller;
+    vars.currentLine = 0;
+    vars.exitFlag = false;
+    thread.current = &frame;
+    ++thread.depth;
+  }
+  ~ActiveCall() {
+    thread_.current = previous_;
+    --thread_.depth;
+    if (pooled_) {
+      self_.ReleaseFrame(thread_.depth, function_);
+    }
+  }
+  ActiveCall(const ActiveCall&) = delete;
+  ActiveCall& operator=(const ActiveCall&) = delete;
+
+  Frame frame;
+
+ private:
+  Interpreter& self_;
+  ScriptThread& thread_;
+  Frame* previous_;
+  const FunctionInfo& function_;
+  bool pooled_;
+};
+
+bool Interpreter::CallTooDeep(const ScriptThread& thread) const {
+  char stackMark = 0;
+  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&stackMark);
+  // The stack grows down on every platform we build for; the distance from where the run
+  // started is what the nested calls use.
+  const std::uintptr_t used = thread.stackBase > here ? thread.stackBase - here : 0;
+  return thread.depth >= kMaxCallDepth || used > stackBudget_;
 }
 
 values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
@@ -390,12 +485,7 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
     return {};
   }
   ScriptThread& thread = Thread();
-  char stackMark = 0;
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&stackMark);
-  // The stack grows down on every platform we build for; the distance from where the run
-  // started is what the nested calls use.
-  const std::uintptr_t used = thread.stackBase > here ? thread.stackBase - here : 0;
-  if (thread.depth >= kMaxCallDepth || used > stackBudget_) {
+  if (CallTooDeep(thread)) {
     ReportTooDeep(caller, function);
     return {};
   }
@@ -409,31 +499,8 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
                             : flags.globalFrame
                                 ? store_.GlobalFrame()
                                 : AcquireFrame(thread.depth, function, module, reused);
-  Frame frame;
-  frame.vars = &vars;
-  frame.headerLine = function.headerLine;
-  frame.bodyCount = function.bodyCount;
-  frame.activeExceptCount = caller.activeExceptCount;
-  frame.caller = &caller;
-  vars.currentLine = 0;
-  vars.exitFlag = false;
-
-  struct Enter {
-    Interpreter& self;
-    ScriptThread& thread;
-    Frame* previous;
-    const FunctionInfo& function;
-    bool pooled;
-    ~Enter() {
-      thread.current = previous;
-      --thread.depth;
-      if (pooled) {
-        self.ReleaseFrame(thread.depth, function);
-      }
-    }
-  } enter{*this, thread, thread.current, function, !flags.globalFrame && !flags.thread};
-  thread.current = &frame;
-  ++thread.depth;
+  ActiveCall call(*this, thread, function, vars, caller, !flags.globalFrame && !flags.thread);
+  Frame& frame = call.frame;
 
   std::optional<std::uint32_t> resultSlot;
   if (function.kind == FunctionKind::Function && !flags.thread) {
@@ -474,6 +541,46 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
     RaiseAgain(caller, vars.tryMessage);
   }
   return result;
+}
+
+bool Interpreter::CallWithNumbers(const ResolvedCall& target, Frame& caller,
+                                  std::span<const NumberArgument> numbers,
+                                  values::ScriptValue& result) {
+  const FunctionInfo& function = *target.function;
+  if (!function.fixedLayout || function.anyByReference ||
+      numbers.size() != function.parameters.size() || AbortFlag()) {
+    return false;
+  }
+  ScriptThread& thread = Thread();
+  const auto depth = static_cast<std::size_t>(thread.depth);
+  if (depth >= thread.framePool.size() || CallTooDeep(thread)) {
+    return false;
+  }
+  ScriptThread::PooledFrame& pooled = thread.framePool[depth];
+  if (pooled.layout != &function || pooled.vars->moduleName != target.calleeModule) {
+    return false;
+  }
+  values::EvalFrame& vars = *pooled.vars;
+  pooled.layout = nullptr;
+  const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
+  for (std::size_t l = 0; l < numbers.size(); ++l) {
+    values::ScriptValue& slot =
+        vars.variables.At(first + static_cast<std::uint32_t>(l)).MutableAt(0);
+    if (numbers[l].byte) {
+      slot = FastExpression::NumberValue(numbers[l].value, true);
+    } else {
+      slot.SetReal(numbers[l].value);
+    }
+  }
+  ActiveCall call(*this, thread, function, vars, caller, true);
+  RunBody(call.frame);
+  if (first == 1) {
+    result = std::move(vars.variables.At(0).MutableAt(0));
+  }
+  if (call.frame.handlerError && caller.activeExceptCount > 0 && !AbortFlag()) {
+    RaiseAgain(caller, vars.tryMessage);
+  }
+  return true;
 }
 
 void Interpreter::RaiseAgain(Frame& caller, std::u16string message) {

@@ -208,6 +208,39 @@ void Interpreter::ExecuteStatement(Frame& frame, LineRecord& record) {
   Execute(frame, record);
 }
 
+bool Interpreter::AssignWithCalls(Frame& frame, const LineRecord& record) {
+  if (Stopping()) {
+    return false;
+  }
+  values::EvalFrame& vars = *frame.vars;
+  values::LeafValues leaves;
+  const int line = vars.currentLine;
+  double number = 0;
+  bool byte = false;
+  if (record.fastCalls->RunWithCalls(store_, vars, leaves, number, byte)) {
+    // A call that moved the line ends the evaluation without a value, as in the evaluator.
+    if (vars.currentLine == line &&
+        (!record.fastTarget ||
+         !FastExpression::StoreNumber(*record.fastTarget, store_, vars, number, byte))) {
+      StoreInto(frame, *record.target, FastExpression::NumberValue(number, byte));
+    }
+    return true;
+  }
+  if (!leaves.called) {
+    return false;
+  }
+  // Calls were made: the evaluator finishes the expression from where the numbers ended.
+  values::EvalResult result = evaluator_.EvaluateResuming(*record.expression, vars, leaves, line);
+  if (result.error) {
+    return true;
+  }
+  if (!record.fastTarget || Stopping() ||
+      !FastExpression::Store(*record.fastTarget, store_, vars, result.value)) {
+    StoreInto(frame, *record.target, std::move(result.value));
+  }
+  return true;
+}
+
 std::optional<values::ScriptValue> Interpreter::EvaluateValue(Frame& frame,
                                                               const values::ExpressionTree& tree) {
   values::EvalResult result = evaluator_.Evaluate(tree, *frame.vars);
@@ -245,6 +278,9 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
   // A number never takes the append form, nor a text the numeric one: which is tried first
   // does not matter.
   if (AssignNumber(frame, record)) {
+    return;
+  }
+  if (record.fastCalls && AssignWithCalls(frame, record)) {
     return;
   }
   if (record.append.matches && record.append.misses < AppendForm::kGiveUp) {

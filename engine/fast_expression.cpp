@@ -1,6 +1,7 @@
 #include "engine/fast_expression.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -138,32 +139,73 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
   return variable;
 }
 
-std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTree& tree) {
+std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTree& tree,
+                                                      FastCallHost* host) {
   if (tree.IsEmpty() || tree.syntaxError || tree.root < 0 ||
       tree.leftover != values::ExpressionTree::Leftover::kNone) {
     return nullptr;
   }
   auto fast = std::make_unique<FastExpression>();
-  bool constant = true;
-  fast->root_ = BuildNode(tree, tree.root, 1, constant);
-  if (!fast->root_) {
+  Building building;
+  building.host = host;
+  fast->root_ = BuildNode(tree, tree.root, 1, building);
+  if (!fast->root_ || !KeepLeaves(*fast->root_, building)) {
     return nullptr;
   }
-  fast->constant_ = constant;
+  fast->constant_ = building.constant;
   fast->name_ = fast->root_->run == &RunName;
+  fast->calls_ = std::any_of(building.leaves.begin(), building.leaves.end(),
+                             [](const Node* leaf) { return leaf->run == &RunCall; });
   return fast;
+}
+
+// Every leaf that runs before the last call keeps its value: should the evaluator have to
+// finish the expression, the calls are not made again and the variables read before a call
+// keep the values they had then. The leaves after the last call can be read again.
+bool FastExpression::KeepLeaves(Node& root, Building& building) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < building.leaves.size(); ++k) {
+    if (building.leaves[k]->run == &RunCall) {
+      kept = k + 1;
+    }
+  }
+  if (kept > static_cast<std::size_t>(values::LeafValues::kCapacity)) {
+    return false;
+  }
+  for (std::size_t k = 0; k < kept; ++k) {
+    Node& leaf = *building.leaves[k];
+    if (leaf.run != &RunCall) {
+      leaf.recorded = leaf.run;
+      leaf.run = &RunRecorded;
+    }
+  }
+  if (kept > 0) {
+    PickBinaryRuns(root);  // a kept variable is no longer read inside its operator
+  }
+  return true;
+}
+
+void FastExpression::PickBinaryRuns(Node& node) {
+  if (node.left) {
+    PickBinaryRuns(*node.left);
+  }
+  if (node.right) {
+    PickBinaryRuns(*node.right);
+    node.run = BinaryRun(node.op, *node.left, *node.right);
+  }
 }
 
 // The node of a subtree whose value will sit at the given depth of operands waiting for
 // their operator (a right operand waits one deeper than its left one).
 std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::ExpressionTree& tree,
                                                                 std::int32_t index, int depth,
-                                                                bool& constant) {
+                                                                Building& building) {
   if (depth > kMaxDepth) {
     return nullptr;
   }
   const ExpressionNode& source = tree.nodes[static_cast<std::size_t>(index)];
   auto node = std::make_unique<Node>();
+  node->treeIndex = index;
   switch (source.kind) {
     case ExpressionNode::Kind::kLiteral: {
       const values::ScriptValue& literal = tree.literals[static_cast<std::size_t>(source.ref)];
@@ -179,7 +221,8 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
       if (!Plain(name)) {
         return nullptr;
       }
-      constant = false;
+      building.constant = false;
+      building.leaves.push_back(node.get());
       node->name = &name;
       node->run = name.indexes.empty() ? &RunName : &RunElement;
       for (const auto& indexTree : name.indexes) {
@@ -196,22 +239,40 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
     }
     case ExpressionNode::Kind::kNegate:
     case ExpressionNode::Kind::kNot:
-      node->left = BuildNode(tree, source.left, depth, constant);
+      node->left = BuildNode(tree, source.left, depth, building);
       if (!node->left) {
         return nullptr;
       }
       node->run = source.kind == ExpressionNode::Kind::kNot ? &RunNot : &RunNegate;
       return node;
     case ExpressionNode::Kind::kBinary:
-      node->left = BuildNode(tree, source.left, depth, constant);
-      node->right = node->left ? BuildNode(tree, source.right, depth + 1, constant) : nullptr;
+      node->left = BuildNode(tree, source.left, depth, building);
+      node->right = node->left ? BuildNode(tree, source.right, depth + 1, building) : nullptr;
       if (!node->right) {
         return nullptr;
       }
       node->op = source.op;
       node->run = BinaryRun(source.op, *node->left, *node->right);
       return node->run != nullptr ? std::move(node) : nullptr;
-    case ExpressionNode::Kind::kCall:
+    case ExpressionNode::Kind::kCall: {
+      const values::CallSite& site = *tree.calls[static_cast<std::size_t>(source.ref)];
+      if (building.host == nullptr || site.Arguments().size() > kMaxNumberArguments) {
+        return nullptr;
+      }
+      for (const values::ArgumentText& argument : site.Arguments()) {
+        std::unique_ptr<FastExpression> fastArgument = Build(*argument.tree);
+        if (!fastArgument) {
+          return nullptr;
+        }
+        node->indexes.push_back(std::move(fastArgument));
+      }
+      building.constant = false;
+      building.leaves.push_back(node.get());
+      node->site = &site;
+      node->host = building.host;
+      node->run = &RunCall;
+      return node;
+    }
     case ExpressionNode::Kind::kFail:
       return nullptr;
   }
@@ -344,6 +405,49 @@ bool FastExpression::RunElementByName(const Node& node, values::VariableStore& s
   }
   value = *real;
   byte = false;
+  return true;
+}
+
+bool FastExpression::RunCall(const Node& node, values::VariableStore& store,
+                             values::EvalFrame& vars, double& value, bool& byte) {
+  values::LeafValues* leaves = vars.leafValues;
+  if (leaves == nullptr) {
+    return false;
+  }
+  std::array<NumberArgument, kMaxNumberArguments> numbers;
+  const std::size_t count = node.indexes.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!node.indexes[k]->EvaluateNumber(store, vars, numbers[k].value, numbers[k].byte)) {
+      return false;
+    }
+  }
+  values::CallResult result;
+  switch (node.host->CallFromNumbers(*node.site, vars, std::span(numbers.data(), count), result)) {
+    case FastCallHost::Outcome::kNotMade:
+      return false;
+    case FastCallHost::Outcome::kNumber:
+      leaves->called = true;
+      value = *result.value.IfReal();
+      byte = false;
+      leaves->Add(node.treeIndex, value, false);
+      return true;
+    case FastCallHost::Outcome::kOther:
+      break;
+  }
+  leaves->called = true;
+  leaves->otherNode = node.treeIndex;
+  leaves->other = std::move(result);
+  return false;
+}
+
+bool FastExpression::RunRecorded(const Node& node, values::VariableStore& store,
+                                 values::EvalFrame& vars, double& value, bool& byte) {
+  if (!node.recorded(node, store, vars, value, byte)) {
+    return false;
+  }
+  if (vars.leafValues != nullptr) {
+    vars.leafValues->Add(node.treeIndex, value, byte);
+  }
   return true;
 }
 

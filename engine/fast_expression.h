@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "values/expression.h"
 #include "values/expression_tree.h"
 #include "values/script_value.h"
 #include "values/variables.h"
@@ -52,11 +54,50 @@ inline bool IsWholeNumber(double real) {
          static_cast<double>(static_cast<std::int64_t>(real)) == real;
 }
 
+// A number given to a parameter: a real, or the byte of a comparison.
+struct NumberArgument {
+  double value = 0;
+  bool byte = false;
+};
+inline constexpr std::size_t kMaxNumberArguments = 8;
+
+// Who carries out the calls of a numeric form.
+class FastCallHost {
+ public:
+  enum class Outcome {
+    kNotMade,  // nothing happened (the run is stopping)
+    kNumber,   // the call gave a real and the evaluation goes on
+    kOther,    // the call was made; its result is anything else, or a failure
+  };
+  // The call of the site with the numbers as its arguments.
+  virtual Outcome CallFromNumbers(const values::CallSite& site, values::EvalFrame& vars,
+                                  std::span<const NumberArgument> numbers,
+                                  values::CallResult& result) = 0;
+
+ protected:
+  ~FastCallHost() = default;
+};
+
 class FastExpression {
  public:
-  // The numeric form of the tree, or nullptr when it uses anything else (calls, strings,
-  // dotted names, ...).
-  static std::unique_ptr<FastExpression> Build(const values::ExpressionTree& tree);
+  // The numeric form of the tree, or nullptr when it uses anything else (strings, dotted
+  // names, ...). Calls with numeric arguments are part of it only when a host is given; such
+  // a form is run through RunWithCalls alone.
+  static std::unique_ptr<FastExpression> Build(const values::ExpressionTree& tree,
+                                               FastCallHost* host = nullptr);
+  bool HasCalls() const { return calls_; }
+  // EvaluateNumber for a form with calls. A form with calls cannot always give up without
+  // trace: once a call was made, leaves holds what the evaluation took so far and the
+  // evaluator has to finish from there (Evaluator::EvaluateResuming).
+  bool RunWithCalls(values::VariableStore& store, values::EvalFrame& vars,
+                    values::LeafValues& leaves, double& value, bool& byte) const {
+    values::LeafValues* const outer = vars.leafValues;
+    vars.leafValues = &leaves;
+    vars.byteTextResult = false;
+    const bool done = EvaluateNumber(store, vars, value, byte);
+    vars.leafValues = outer;
+    return done;
+  }
 
   // The finished value (12-decimal rounding as the evaluator applies it), or nullopt. The
   // caller has made sure that the run is not stopping (a stopping run reads every name as
@@ -120,8 +161,8 @@ class FastExpression {
   static bool Store(const Target& target, values::VariableStore& store, values::EvalFrame& vars,
                     values::ScriptValue& value);
   // Store for a value from EvaluateNumber.
-  static bool StoreNumber(const Target& target, values::VariableStore& store,
-                          values::EvalFrame& vars, double value, bool byte) {
+  [[gnu::always_inline]] static bool StoreNumber(const Target& target, values::VariableStore& store,
+                                                 values::EvalFrame& vars, double value, bool byte) {
     if (vars.exitFlag) {
       return true;  // an abandoned frame writes nothing
     }
@@ -146,6 +187,10 @@ class FastExpression {
                            double& value, bool& byte);
   struct Node {
     NodeRun run = nullptr;
+    NodeRun recorded = nullptr;  // what a leaf whose value is kept runs (RunRecorded)
+    std::int32_t treeIndex = -1;
+    const values::CallSite* site = nullptr;  // a call, with its arguments in indexes
+    FastCallHost* host = nullptr;
     values::BinaryOperator op = values::BinaryOperator::kAdd;
     double number = 0;                       // a number, or the number on the right
     const values::NameNode* name = nullptr;  // a variable, or the variable on the right
@@ -156,8 +201,16 @@ class FastExpression {
   };
   static constexpr int kMaxDepth = 16;
 
+  struct Building {
+    FastCallHost* host = nullptr;
+    bool constant = true;
+    std::vector<Node*> leaves;  // variables, elements and calls in the order they run
+  };
   static std::unique_ptr<Node> BuildNode(const values::ExpressionTree& tree, std::int32_t index,
-                                         int depth, bool& constant);
+                                         int depth, Building& building);
+  // Marks the leaves a form with calls keeps; false when there are too many.
+  static bool KeepLeaves(Node& root, Building& building);
+  static void PickBinaryRuns(Node& node);
   // The operator node for the shape of its operands.
   static NodeRun BinaryRun(values::BinaryOperator op, const Node& left, const Node& right);
 
@@ -189,6 +242,10 @@ class FastExpression {
   // An element of a one-dimensional array indexed by a variable, the most frequent element.
   static bool RunElementByName(const Node& node, values::VariableStore& store,
                                values::EvalFrame& vars, double& value, bool& byte);
+  static bool RunCall(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                      double& value, bool& byte);
+  static bool RunRecorded(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
+                          double& value, bool& byte);
   static bool RunNegate(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
                         double& value, bool& byte);
   static bool RunNot(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
@@ -203,8 +260,9 @@ class FastExpression {
   // An index as the variable layer reads it: the finished value, truncated to 32 bits.
   std::optional<std::int32_t> Index(values::VariableStore& store, values::EvalFrame& vars) const;
   // The element an assignment to the target writes, or nullptr for the general way.
-  static values::ScriptValue* Slot(const Target& target, values::VariableStore& store,
-                                   values::EvalFrame& vars) {
+  [[gnu::always_inline]] static values::ScriptValue* Slot(const Target& target,
+                                                          values::VariableStore& store,
+                                                          values::EvalFrame& vars) {
     values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
     if (variable == nullptr) {
       return nullptr;
@@ -241,6 +299,7 @@ class FastExpression {
   std::unique_ptr<Node> root_;
   bool constant_ = false;  // no variables
   bool name_ = false;      // a plain variable alone
+  bool calls_ = false;
 };
 
 }  // namespace vesk::engine

@@ -46,7 +46,9 @@ namespace vesk::engine {
 // Nested user function calls allowed before a runaway recursion is stopped.
 inline constexpr int kMaxCallDepth = 2000;
 
-class Interpreter final : public values::EvalHost, public values::CallResolver {
+class Interpreter final : public values::EvalHost,
+                          public values::CallResolver,
+                          public FastCallHost {
  public:
   Interpreter(platform::Host& host, ui::Log& log);
   ~Interpreter() override;
@@ -100,7 +102,13 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   bool CheckCall(const values::CallSite& site, values::EvalFrame& frame) override;
   bool CheckMember(const values::CallSite& site, values::EvalFrame& frame) override;
 
+  // ----- FastCallHost
+  Outcome CallFromNumbers(const values::CallSite& site, values::EvalFrame& vars,
+                          std::span<const NumberArgument> numbers,
+                          values::CallResult& result) override;
+
  private:
+  friend class ActiveCall;
   friend class CallContext;
   friend class EngineCompileHooks;
   friend class EngineCheckHooks;
@@ -228,6 +236,9 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
     }
     return true;
   }
+  // The assignment of a value with calls through its numeric form; false when the general
+  // way has to do it (nothing has happened then).
+  bool AssignWithCalls(Frame& frame, const LineRecord& record);
   bool AppendInPlace(Frame& frame, const LineRecord& record);
   void AppendText(values::Variable& variable, std::u16string_view appended, bool fromItself);
   void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
@@ -304,6 +315,16 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
     bool fileCall = false;     // CALL: arguments holding "<#" are passed as written
     bool thread = false;       // THREAD: the body runs on a new script thread
   };
+  // A call of a function with a fixed layout and no VAR parameters whose pooled frame at this
+  // depth holds its entry variables already (the usual case in loops and recursions): the
+  // numbers go straight into their slots. False, with nothing done, when the call has to go
+  // the general way.
+  bool CallWithNumbers(const ResolvedCall& target, Frame& caller,
+                       std::span<const NumberArgument> numbers, values::ScriptValue& result);
+  // CallWithNumbers when every argument of the site has a numeric value now.
+  bool CallNumbersFirst(const values::CallSite& site, const ResolvedCall& target, Frame& caller,
+                        values::ScriptValue& result);
+  bool CallTooDeep(const ScriptThread& thread) const;
   // The arguments are Thread().args[argBase, argBase + argCount).
   values::ScriptValue CallUserFunction(const FunctionInfo& function, std::u16string_view module,
                                        Frame& caller, std::size_t argBase, std::size_t argCount,

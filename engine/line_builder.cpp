@@ -274,6 +274,9 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     record.fast = FastExpression::Build(*record.expression);
     if (!record.comTarget && !record.withDependent) {
       record.fastTarget = FastExpression::BuildTarget(*record.target);
+      if (!record.fast) {
+        record.fastCalls = FastExpression::Build(*record.expression, this);
+      }
     }
   }
 }

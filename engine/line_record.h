@@ -80,6 +80,8 @@ struct LineRecord {
   // The numeric forms of expression and target, when they have one.
   std::unique_ptr<FastExpression> fast;
   std::unique_ptr<FastExpression::Target> fastTarget;
+  // An assignment value with calls: its numeric form with them (fast has none then).
+  std::unique_ptr<FastExpression> fastCalls;
   mutable SlotCache loopSlot;              // the FOR variable
   std::unique_ptr<values::CallSite> call;  // call statements and CALL
   // A statement beginning with "." is a module member or a COM member depending on the

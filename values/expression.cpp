@@ -273,7 +273,8 @@ struct EvalState {
   EvalFrame& frame;
   EvalMode mode;
   bool failed = false;
-  bool reported = false;  // the failure has its message already
+  bool reported = false;         // the failure has its message already
+  LeafValues* leaves = nullptr;  // resuming: the leaves taken already
 };
 
 // One walk over a tree.
@@ -283,6 +284,8 @@ class Walker {
       : evaluator_(evaluator), tree_(tree), state_(state) {}
 
   void Eval(std::int32_t index, ValueRef& out) {
+    if (state_.leaves != nullptr && TakeLeaf(index, out))
+      return;
     const ExpressionNode& node = tree_.nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
       case ExpressionNode::Kind::kLiteral:
@@ -327,6 +330,25 @@ class Walker {
     Eval(node.left, operand);
     Set(node.kind == ExpressionNode::Kind::kNot ? LogicalNot(operand.Get()) : Negate(operand.Get()),
         out);
+  }
+
+  [[gnu::noinline]] bool TakeLeaf(std::int32_t index, ValueRef& out) {
+    LeafValues& leaves = *state_.leaves;
+    for (int k = 0; k < leaves.count; ++k) {
+      const LeafValues::Leaf& leaf = leaves.leaves[static_cast<std::size_t>(k)];
+      if (leaf.node == index) {
+        if (leaf.byte)
+          out.SetByte(leaf.number != 0 ? 1 : 0);
+        else
+          out.SetReal(leaf.number);
+        return true;
+      }
+    }
+    if (leaves.otherNode != index)
+      return false;
+    leaves.otherNode = -1;  // taken once
+    Handle(std::move(leaves.other), out);
+    return true;
   }
 
   void Fail(ValueRef& out) {
@@ -637,11 +659,28 @@ bool Evaluator::EvaluateInPlace(const ExpressionTree& tree, EvalFrame& frame, Va
   return true;
 }
 
+EvalResult Evaluator::EvaluateResuming(const ExpressionTree& tree, EvalFrame& frame,
+                                       LeafValues& leaves, int line) {
+  ValueRef value;
+  if (!Walk(tree, frame, EvalMode::kRun, value, &leaves, line))
+    return {ScriptValue::Byte(0), true};
+  EvalResult result{value.Take(), false};
+  FinishExpressionValueInPlace(result.value, store_.Rules().values);
+  return result;
+}
+
 bool Evaluator::Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out) {
-  frame.byteTextResult = false;
-  const int line = frame.currentLine;
+  return Walk(tree, frame, mode, out, nullptr, frame.currentLine);
+}
+
+bool Evaluator::Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out,
+                     LeafValues* leaves, int line) {
+  // A resumed evaluation keeps what its start set (a byte-string result of a call).
+  if (leaves == nullptr)
+    frame.byteTextResult = false;
   EvalState state{frame, mode};
   state.failed = tree.syntaxError;
+  state.leaves = leaves;
   Walker(*this, tree, state).Eval(tree.root, out);
 
   if (!state.failed && tree.leftover == ExpressionTree::Leftover::kOther)

@@ -6,6 +6,7 @@
 // failure anywhere makes the whole expression fail with one message.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,31 @@ enum class CallStatus {
 struct CallResult {
   ScriptValue value;
   CallStatus status = CallStatus::kOk;
+};
+
+// What a numeric evaluation took from an expression's leaves (variables, elements, calls)
+// before it handed the expression over half-way: the evaluator takes these values instead of
+// evaluating those nodes again, so that no call is made twice and a variable read before a
+// call keeps the value it had then.
+struct LeafValues {
+  static constexpr int kCapacity = 16;
+  struct Leaf {
+    std::int32_t node = -1;
+    double number = 0;
+    bool byte = false;
+  };
+  std::array<Leaf, kCapacity> leaves{};
+  int count = 0;
+  // The call whose result was no number, or that failed.
+  std::int32_t otherNode = -1;
+  CallResult other;
+  bool called = false;  // a call was made
+
+  void Add(std::int32_t node, double number, bool byte) {
+    if (count < kCapacity) {
+      leaves[static_cast<std::size_t>(count++)] = Leaf{node, number, byte};
+    }
+  }
 };
 
 // Calls and member reads inside expressions, which the engine carries out: user functions,
@@ -98,6 +124,11 @@ class Evaluator {
   // The value of an operand that is not a whole expression: evaluated the same way, but not
   // finished (no 12-decimal rounding, no escape expansion).
   EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame);
+  // Evaluate for an expression whose numeric evaluation gave up after it had made calls: the
+  // leaves it took are not evaluated again. line is the frame's line when that evaluation
+  // started.
+  EvalResult EvaluateResuming(const ExpressionTree& tree, EvalFrame& frame, LeafValues& leaves,
+                              int line);
   // The same, the value left in out (borrowed where it is, as EvaluateInPlace leaves it);
   // false when an error was reported (or the frame's line changed), out holding the byte 0.
   bool EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, ValueRef& out);
@@ -133,6 +164,8 @@ class Evaluator {
   // The unfinished value into out; false after a failure (reported, or silent when the
   // frame's line changed), out then holding the byte 0.
   bool Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out);
+  bool Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode, ValueRef& out,
+            LeafValues* leaves, int line);
 
   VariableStore& store_;
   CallResolver& resolver_;

@@ -26,6 +26,7 @@
 namespace vesk::values {
 
 class EvalFrame;
+struct LeafValues;
 
 // A name takes at most this many indexes: a[i][j]... or a[i, j, ...].
 inline constexpr int kMaxIndexCount = 15;
@@ -220,6 +221,9 @@ class EvalFrame {
   // COPYB or CHRB produced a result since the last start of an evaluation in this frame;
   // "+" then concatenates two numeric byte strings instead of adding them.
   bool byteTextResult = false;
+  // Where a numeric evaluation of an expression with calls keeps the leaves it took (set
+  // while it runs).
+  LeafValues* leafValues = nullptr;
 
  private:
   friend class VariableStore;
