@@ -51,11 +51,11 @@ struct CallResult {
 struct LeafValues {
   static constexpr int kCapacity = 16;
   struct Leaf {
-    std::int32_t node = -1;
-    double number = 0;
-    bool byte = false;
+    std::int32_t node;
+    double number;
+    bool byte;
   };
-  std::array<Leaf, kCapacity> leaves{};
+  std::array<Leaf, kCapacity> leaves;  // the first count are set
   int count = 0;
   // The call whose result was no number, or that failed.
   std::int32_t otherNode = -1;
