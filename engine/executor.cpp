@@ -205,6 +205,9 @@ void Interpreter::ExecuteStatement(Frame& frame, LineRecord& record) {
   if (!MayGoOn(frame) || record.op == LineOp::kNothing) {
     return;
   }
+  if (record.op == LineOp::kAssign && AssignNumber(frame, record)) {
+    return;
+  }
   Execute(frame, record);
 }
 

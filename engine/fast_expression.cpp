@@ -87,6 +87,12 @@ inline Applied ApplyOperator(BinaryOperator op, double x, double y, double& out)
       out = y == 0 ? 0.0 : x / y;
       return Applied::kNumber;
     case BinaryOperator::kMod: {
+      if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
+        const auto p = static_cast<std::int64_t>(x);
+        const auto q = static_cast<std::int64_t>(y);
+        out = q == -1 ? 0.0 : static_cast<double>(p % q);
+        return Applied::kNumber;
+      }
       const std::optional<std::int64_t> p = Rounded(x);
       const std::optional<std::int64_t> q = Rounded(y);
       if (!p || !q || *q == 0) {
