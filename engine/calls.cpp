@@ -575,7 +575,12 @@ bool Interpreter::CallWithNumbers(const ResolvedCall& target, Frame& caller,
   ActiveCall call(*this, thread, function, vars, caller, true);
   RunBody(call.frame);
   if (first == 1) {
-    result = std::move(vars.variables.At(0).MutableAt(0));
+    values::ScriptValue& value = vars.variables.At(0).MutableAt(0);
+    if (const double* real = value.IfReal()) {
+      result.SetReal(*real);  // the frame empties its variables when it goes back to the pool
+    } else {
+      result = std::move(value);
+    }
   }
   if (call.frame.handlerError && caller.activeExceptCount > 0 && !AbortFlag()) {
     RaiseAgain(caller, vars.tryMessage);

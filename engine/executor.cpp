@@ -283,9 +283,6 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
   if (AssignNumber(frame, record)) {
     return;
   }
-  if (record.fastCalls && AssignWithCalls(frame, record)) {
-    return;
-  }
   if (record.append.matches && record.append.misses < AppendForm::kGiveUp) {
     if (AppendInPlace(frame, record)) {
       record.append.misses = 0;

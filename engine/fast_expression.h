@@ -56,8 +56,8 @@ inline bool IsWholeNumber(double real) {
 
 // A number given to a parameter: a real, or the byte of a comparison.
 struct NumberArgument {
-  double value = 0;
-  bool byte = false;
+  double value;
+  bool byte;
 };
 inline constexpr std::size_t kMaxNumberArguments = 8;
 

@@ -221,12 +221,16 @@ class Interpreter final : public values::EvalHost,
   void ExecuteStatement(Frame& frame, LineRecord& record);
   void Print(Frame& frame, const LineRecord& record);
   void Assign(Frame& frame, const LineRecord& record);
-  // The assignment of a number through the numeric forms; false when the general way has to
-  // do it (a member of an object or of a WITH target is never written here).
+  // The assignment of a number through the numeric forms (with calls too); false, with
+  // nothing done, when the general way has to do it (a member of an object or of a WITH
+  // target is never written here).
   bool AssignNumber(Frame& frame, const LineRecord& record) {
+    if (!record.fast) {
+      return record.fastCalls && AssignWithCalls(frame, record);
+    }
     double number = 0;
     bool byte = false;
-    if (!record.fast || record.comTarget || record.withDependent || Stopping() ||
+    if (record.comTarget || record.withDependent || Stopping() ||
         !record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
       return false;
     }
