@@ -66,11 +66,6 @@ std::optional<bool> Interpreter::Truth(Frame& frame, const LineRecord& record,
   return Condition(frame, *value, prefix);
 }
 
-void Interpreter::RunLinesBefore(Frame& frame, int end) {
-  while (frame.Line() < end && MayGoOn(frame)) {
-    StepInBlock(frame);
-  }
-}
 
 void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
   try {

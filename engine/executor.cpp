@@ -58,19 +58,6 @@ void Interpreter::RunBody(Frame& frame) {
 
 // Runs the line at the frame's current line and moves past it. Block handlers leave the
 // current line on their block's last line, so the advance continues after the block.
-void Interpreter::StepLine(Frame& frame) {
-  Tick();
-  if (StopSeen()) {
-    OnStop(frame);
-    return;
-  }
-  if (frame.Exit() || frame.breakCount > 0 || frame.continueCount > 0 || frame.pendingUnwind ||
-      AbortFlag()) {
-    return;
-  }
-  RunLine(frame);
-}
-
 void Interpreter::RunLine(Frame& frame) {
   LineRecord& record = RecordAt(frame, frame.Line());
   try {

@@ -189,7 +189,16 @@ class Interpreter final : public values::EvalHost,
 
   // ----- statements (executor.cpp)
   void RunBody(Frame& frame);
-  void StepLine(Frame& frame);
+  void StepLine(Frame& frame) {
+    Tick();
+    if (StopSeen()) {
+      OnStop(frame);
+      return;
+    }
+    if (MayGoOn(frame)) {
+      RunLine(frame);
+    }
+  }
   // StepLine for a frame whose block may go on (MayGoOn holds).
   void StepInBlock(Frame& frame) {
     Tick();
@@ -285,7 +294,11 @@ class Interpreter final : public values::EvalHost,
   void FinallyBeforeLoopJump(Frame& frame);
   bool UnwindOnError(Frame& frame);
   // Runs the lines from the current one up to (not including) end.
-  void RunLinesBefore(Frame& frame, int end);
+  void RunLinesBefore(Frame& frame, int end) {
+    while (frame.Line() < end && MayGoOn(frame)) {
+      StepInBlock(frame);
+    }
+  }
   // The condition is true, false, or cannot be compared with 0 (reported with the prefix).
   std::optional<bool> Condition(Frame& frame, const values::ScriptValue& value,
                                 std::u16string_view prefix);
