@@ -62,7 +62,9 @@ void Interpreter::RunLine(Frame& frame) {
   LineRecord& record = RecordAt(frame, frame.Line());
   try {
     if (record.op == LineOp::kAssign) {
-      if (!AssignNumber(frame, record)) {  // the most frequent statement, without the dispatch
+      // The most frequent statement, without the dispatch; the steps that run lines have
+      // seen that the run is not stopping.
+      if (!(record.fast ? AssignNumberNow(frame, record) : AssignNumber(frame, record))) {
         Assign(frame, record);
       }
     } else {

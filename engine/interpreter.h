@@ -231,16 +231,19 @@ class Interpreter final : public values::EvalHost,
   void Print(Frame& frame, const LineRecord& record);
   void Assign(Frame& frame, const LineRecord& record);
   // The assignment of a number through the numeric forms (with calls too); false, with
-  // nothing done, when the general way has to do it (a member of an object or of a WITH
-  // target is never written here).
+  // nothing done, when the general way has to do it. An assignment to a member of an object
+  // or of a WITH target has no numeric form.
   bool AssignNumber(Frame& frame, const LineRecord& record) {
     if (!record.fast) {
       return record.fastCalls && AssignWithCalls(frame, record);
     }
+    return !Stopping() && AssignNumberNow(frame, record);
+  }
+  // AssignNumber for a line with a numeric form (record.fast) in a run that is not stopping.
+  bool AssignNumberNow(Frame& frame, const LineRecord& record) {
     double number = 0;
     bool byte = false;
-    if (record.comTarget || record.withDependent || Stopping() ||
-        !record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
+    if (!record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {
       return false;
     }
     if (!record.fastTarget ||

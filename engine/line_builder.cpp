@@ -271,8 +271,8 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     if (record.append.matches && !record.append.operandText.empty()) {
       record.append.operand = &Tree(record.append.operandText);
     }
-    record.fast = FastExpression::Build(*record.expression);
     if (!record.comTarget && !record.withDependent) {
+      record.fast = FastExpression::Build(*record.expression);
       record.fastTarget = FastExpression::BuildTarget(*record.target);
       if (!record.fast) {
         record.fastCalls = FastExpression::Build(*record.expression, this);
