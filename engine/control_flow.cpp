@@ -66,7 +66,6 @@ std::optional<bool> Interpreter::Truth(Frame& frame, const LineRecord& record,
   return Condition(frame, *value, prefix);
 }
 
-
 void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
   try {
     const int line = frame.Line();
@@ -204,7 +203,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
 
   // The loop variable: a plain one is found through the slot the line remembers; an indexed
   // or dotted variable goes the general way.
-  const auto slot = [&]() -> values::ScriptValue* {
+  const auto slot = [&]() __attribute__((always_inline))->values::ScriptValue* {
     if (!plain) {
       return nullptr;
     }
@@ -217,7 +216,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
   // Set when the variable was written in place: it holds that real until the next line runs
   // or other threads get their turn.
   bool written = false;
-  const auto write = [&](double value) {
+  const auto write = [&](double value) __attribute__((always_inline)) {
     if (values::ScriptValue* held = slot()) {
       held->SetReal(value);
       written = true;
