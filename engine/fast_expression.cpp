@@ -49,6 +49,17 @@ inline std::optional<std::int64_t> Rounded(double real) {
   return RoundedFraction(real);
 }
 
+// The real an element holds, as a node's value.
+inline bool ReadReal(const values::ScriptValue& element, double& value, bool& byte) {
+  const double* real = element.IfReal();
+  if (real == nullptr) {
+    return false;
+  }
+  value = *real;
+  byte = false;
+  return true;
+}
+
 bool Plain(const values::NameNode& name) {
   return name.dots == 0 && name.wellFormed && name.emptyGroups == 0;
 }
@@ -389,13 +400,7 @@ bool FastExpression::RunElement(const Node& node, values::VariableStore& store,
   if (!offset) {
     return false;
   }
-  const double* real = variable->At(*offset).IfReal();
-  if (real == nullptr) {
-    return false;
-  }
-  value = *real;
-  byte = false;
-  return true;
+  return ReadReal(variable->At(*offset), value, byte);
 }
 
 bool FastExpression::RunElementByName(const Node& node, values::VariableStore& store,
@@ -405,13 +410,7 @@ bool FastExpression::RunElementByName(const Node& node, values::VariableStore& s
   if (variable == nullptr || !NameIndexOffset(*variable, *node.indexes[0], store, vars, offset)) {
     return false;
   }
-  const double* real = variable->At(offset).IfReal();
-  if (real == nullptr) {
-    return false;
-  }
-  value = *real;
-  byte = false;
-  return true;
+  return ReadReal(variable->At(offset), value, byte);
 }
 
 bool FastExpression::RunCall(const Node& node, values::VariableStore& store,
