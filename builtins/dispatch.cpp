@@ -113,27 +113,27 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
     if (spec.textOnly.Contains(position)) {
       text = argument;
     } else {
-      std::optional<ScriptValue> value = IsKeyLetterArgument(spec, position, argument)
-                                             ? context.Evaluate(Join(u"VK_", argument))
-                                             : context.Evaluate(argument);
-      if (!value)
-        return false;
+      // Positions 1 and 2 keep their values: they are evaluated where they stay.
       const auto at = static_cast<std::size_t>(position);
-      textRead = !keepTextEmpty && ReadsBackExactly(*value);
+      ScriptValue later;
+      ScriptValue& value = position <= 2 ? args.value[at] : later;
+      if (!(IsKeyLetterArgument(spec, position, argument)
+                ? context.EvaluateInto(Join(u"VK_", argument), value)
+                : context.EvaluateArgument(k, argument, value)))
+        return false;
+      textRead = !keepTextEmpty && ReadsBackExactly(value);
       if (!keepTextEmpty) {
-        if (position <= 2 && value->IsString())
+        if (position <= 2 && value.IsString())
           args.textInValue[at] = true;  // the value is its own text form
         else if (position <= 2 && textRead)
           args.textPending[at] = true;  // made from the value kept there when it is read
         else
-          text = ArgumentText(*value);
+          text = ArgumentText(value);
       }
-      if (const double* real = value->IfReal())
+      if (const double* real = value.IfReal())
         number = *real;
-      else if (value->IsNumber())
-        number = values::ToReal(*value);
-      if (position <= 2)
-        args.value[at] = std::move(*value);
+      else if (value.IsNumber())
+        number = values::ToReal(value);
     }
     if (!textRead) {
       const std::u16string_view shown = args.Text(position);
@@ -141,9 +141,7 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
         number = values::TextToNumber(values::TrimBlanks(shown));
     }
     if (number) {
-      const double real = *number;
-      args.real[static_cast<std::size_t>(position)] = real;
-      args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
+      args.SetNumber(position, *number);
     } else if (const std::u16string_view shown = args.Text(position);
                !spec.nonNumeric.Contains(position) &&
                !(shown.empty() && spec.emptyText.Contains(position))) {
@@ -169,20 +167,18 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    std::optional<ScriptValue> value = context.Evaluate(argument);
-    if (!value)
+    const auto index = static_cast<std::size_t>(position);
+    ScriptValue later;
+    ScriptValue& value = position <= 2 ? args.value[index] : later;
+    if (!context.EvaluateArgument(k, argument, value))
       return false;
-    const std::optional<double> real = values::ToReal(*value);
+    const std::optional<double> real = values::ToReal(value);
     if (!real) {
       context.ReportError(NotNumeric(argument));
       return false;
     }
-    const auto index = static_cast<std::size_t>(position);
-    args.real[index] = *real;
-    args.integer[index] = TruncateToInteger(*real);
+    args.SetNumber(position, *real);
     args.TextSlot(position) = argument;
-    if (position <= 2)
-      args.value[index] = std::move(*value);
     if (context.Stopping())
       return false;
   }
@@ -198,17 +194,29 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 }  // namespace
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
-  const std::size_t index = Index(position);
-  firstTexts_[index] = ArgumentText(value[index]);
-  textPending[index] = false;
-  return firstTexts_[index];
+  std::u16string& text = firstTexts_[Index(position) - 1];
+  text = ArgumentText(value[Index(position)]);
+  textPending[Index(position)] = false;
+  return text;
 }
 
-std::u16string& BuiltinArguments::LaterTextSlot(int position) {
-  const std::size_t index = Index(position);
-  if (laterTexts_.size() <= index - kFirstTexts)
-    laterTexts_.resize(index - kFirstTexts + 1);
-  return laterTexts_[index - kFirstTexts];
+BuiltinArguments::Later& BuiltinArguments::LaterSlot(int position) {
+  const std::size_t at = Index(position) - kFirst - 1;
+  if (later_.size() <= at)
+    later_.resize(at + 1);
+  return later_[at];
+}
+
+void BuiltinArguments::SetNumber(int position, double real) {
+  const std::int64_t integer = TruncateToInteger(real);
+  if (position <= kFirst) {
+    firstReals_[Index(position) - 1] = real;
+    firstIntegers_[Index(position) - 1] = integer;
+    return;
+  }
+  Later& later = LaterSlot(position);
+  later.real = real;
+  later.integer = integer;
 }
 
 bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {

@@ -21,12 +21,11 @@
 namespace vesk::builtins {
 
 // The arguments of one call. Positions are 1-based; an omitted argument reads as 0 and
-// the empty text, and only positions 1 and 2 keep their full values.
+// the empty text, and only positions 1 and 2 keep their full values. The first positions
+// live in the record itself, so that making one for a call of few arguments costs little.
 struct BuiltinArguments {
   int count = 0;
-  std::array<double, kMaxArguments + 1> real{};
-  std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
-  std::array<values::ScriptValue, 3> value;
+  std::array<values::ScriptValue, 3> value;  // positions 1 and 2; 0 stays empty
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
@@ -39,36 +38,58 @@ struct BuiltinArguments {
         return value[Index(position)].Text();
       if (textPending[Index(position)])
         return MakeText(position);
-      return firstTexts_[Index(position)];
     }
-    if (!InRange(position) || Index(position) - kFirstTexts >= laterTexts_.size())
-      return {};
-    return laterTexts_[Index(position) - kFirstTexts];
+    if (position >= 1 && position <= kFirst)
+      return firstTexts_[Index(position) - 1];
+    const Later* later = LaterAt(position);
+    return later != nullptr ? std::u16string_view(later->text) : std::u16string_view();
   }
   // Where the dispatcher puts the text of a position; the later positions come in order.
   std::u16string& TextSlot(int position) {
-    return Index(position) < kFirstTexts ? firstTexts_[Index(position)] : LaterTextSlot(position);
+    return position <= kFirst ? firstTexts_[Index(position) - 1] : LaterSlot(position).text;
   }
-  double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
+  double Real(int position) const {
+    if (position >= 1 && position <= kFirst)
+      return firstReals_[Index(position) - 1];
+    const Later* later = LaterAt(position);
+    return later != nullptr ? later->real : 0.0;
+  }
+  // The real truncated toward zero.
   std::int64_t Integer(int position) const {
-    return InRange(position) ? integer[Index(position)] : 0;
+    if (position >= 1 && position <= kFirst)
+      return firstIntegers_[Index(position) - 1];
+    const Later* later = LaterAt(position);
+    return later != nullptr ? later->integer : 0;
   }
+  // Sets the number of a position (1 to kMaxArguments), its integer truncated from it.
+  void SetNumber(int position, double real);
   const values::ScriptValue& Value(int position) const {
     return position == 1 || position == 2 ? value[Index(position)] : value[0];
   }
 
  private:
+  // Positions 1 to kFirst.
+  static constexpr int kFirst = 3;
+  struct Later {
+    std::u16string text;
+    double real = 0;
+    std::int64_t integer = 0;
+  };
+
   std::u16string_view MakeText(int position) const;
-  std::u16string& LaterTextSlot(int position);
-  static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
+  const Later* LaterAt(int position) const {
+    const std::size_t at = Index(position) - kFirst - 1;
+    return position > kFirst && at < later_.size() ? &later_[at] : nullptr;
+  }
+  Later& LaterSlot(int position);
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
 
-  // Texts of positions 1 and 2 (0 unused) and of the later ones from position 3 on; most
-  // calls need no more than the first ones, which live here without an allocation. Filled
-  // for positions 1 and 2 holding whole numbers only when a routine reads them.
-  static constexpr std::size_t kFirstTexts = 3;
-  mutable std::array<std::u16string, kFirstTexts> firstTexts_;
-  std::vector<std::u16string> laterTexts_;
+  // Texts of positions 1 to 3; filled for positions 1 and 2 holding whole numbers only when
+  // a routine reads them.
+  mutable std::array<std::u16string, kFirst> firstTexts_;
+  std::array<double, kFirst> firstReals_{};
+  std::array<std::int64_t, kFirst> firstIntegers_{};
+  std::vector<Later> later_;  // from position 4 on
 };
 
 // One call as its routine sees it. The result starts as the empty byte string; a routine

@@ -244,6 +244,9 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
   }
   if (owner->kind == ResolvedCall::Kind::kBuiltin) {
     owner->builtinArguments = builtins::SplitArguments(values::CallArgumentText(site.Text()));
+    owner->builtinArgumentsAreSites =
+        std::ranges::equal(owner->builtinArguments, site.Arguments(), {}, {},
+                           [](const values::ArgumentText& argument) { return argument.text; });
   }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
