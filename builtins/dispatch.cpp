@@ -249,18 +249,23 @@ std::vector<std::u16string_view> SplitArguments(std::u16string_view argumentText
 ScriptValue BuiltinDispatcher::Call(int number, std::u16string_view argumentText,
                                     BuiltinContext& context) {
   const std::vector<std::u16string_view> arguments = SplitArguments(argumentText);
-  return Call(number, arguments, context);
+  ScriptValue result;
+  Call(number, arguments, context, result);
+  return result;
 }
 
-ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> arguments,
-                                    BuiltinContext& context) {
-  if (context.Stopping())
-    return ScriptValue::Byte(0);
+void BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> arguments,
+                             BuiltinContext& context, ScriptValue& result) {
+  if (context.Stopping()) {
+    result = ScriptValue::Byte(0);
+    return;
+  }
   const BuiltinSpec& spec = BuiltinSpecOf(number);
   const BuiltinRoutine* routine = registry_.RoutineOf(number);
   if (routine == nullptr) {
     context.ReportError(NotAvailable(spec.name));
-    return ScriptValue::Byte(0);
+    result = ScriptValue::Byte(0);
+    return;
   }
   const bool math = spec.handling == ArgumentHandling::kMath;
   // Each call has its record of its own (nested calls included). Records kept per thread
@@ -294,7 +299,10 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
   }
   if (!math)
     lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);
-  return routineRan ? std::move(call.result) : ScriptValue::Byte(0);
+  if (routineRan)
+    result = std::move(call.result);
+  else
+    result = ScriptValue::Byte(0);
 }
 
 void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context) {

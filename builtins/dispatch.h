@@ -147,9 +147,9 @@ class BuiltinDispatcher {
   // or what the routine had set before it failed.
   values::ScriptValue Call(int number, std::u16string_view argumentText, BuiltinContext& context);
   // The same with the argument text cut already by SplitArguments (a caller that makes the
-  // same call often cuts it once).
-  values::ScriptValue Call(int number, std::span<const std::u16string_view> arguments,
-                           BuiltinContext& context);
+  // same call often cuts it once), the result put in `result`.
+  void Call(int number, std::span<const std::u16string_view> arguments, BuiltinContext& context,
+            values::ScriptValue& result);
 
  private:
   void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,

@@ -361,6 +361,28 @@ void Interpreter::AppendText(values::Variable& variable, std::u16string_view app
   value.MarkEscapesExpanded();
 }
 
+// The operand after "s +" as the evaluator gives it. A lone call of a built-in that the site
+// has resolved to before goes to the dispatcher directly, as the evaluator would call it.
+bool Interpreter::EvaluateAppended(Frame& frame, const values::ExpressionTree& operand,
+                                   values::ValueRef& out) {
+  values::EvalFrame& vars = *frame.vars;
+  const values::CallSite* site = operand.SingleCall();
+  const ResolvedCall* target = site != nullptr ? KnownTarget(*site, vars) : nullptr;
+  if (target == nullptr || target->kind != ResolvedCall::Kind::kBuiltin) {
+    return evaluator_.EvaluateOperand(operand, vars, out);
+  }
+  vars.byteTextResult = false;  // as every evaluation starts
+  const int line = vars.currentLine;
+  const std::uint32_t reportsBefore = frame.reportCount;
+  values::ScriptValue value;
+  CallBuiltin(*target, *site, frame, value);
+  if (CallFailed(frame, reportsBefore) || vars.currentLine != line) {
+    return false;
+  }
+  out.Own(std::move(value));
+  return true;
+}
+
 // s = s + x while s holds a text: the text grows in place instead of being copied into a new
 // one, which makes building a text by appending linear. The result is exactly the general
 // one; a case this does not cover (s holds no text) goes the general way untouched.
@@ -404,7 +426,7 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   // and the result is joined from the held value as the general way would.
   std::shared_ptr<const std::vector<values::ScriptValue>> before = variable->ShareElements();
   values::ValueRef tail;
-  if (!evaluator_.EvaluateOperand(*form.operand, vars, tail)) {
+  if (!EvaluateAppended(frame, *form.operand, tail)) {
     return true;  // reported (or the line moved); nothing is assigned
   }
   // A value borrowed from where it is (a table entry, say) is read before anything below
