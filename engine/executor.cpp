@@ -362,9 +362,10 @@ void Interpreter::AppendText(values::Variable& variable, std::u16string_view app
 }
 
 // The operand after "s +" as the evaluator gives it. A lone call of a built-in that the site
-// has resolved to before goes to the dispatcher directly, as the evaluator would call it.
+// has resolved to before goes to the dispatcher directly, as the evaluator would call it; its
+// result is put in `called`, which `out` then refers to.
 bool Interpreter::EvaluateAppended(Frame& frame, const values::ExpressionTree& operand,
-                                   values::ValueRef& out) {
+                                   values::ScriptValue& called, values::ValueRef& out) {
   values::EvalFrame& vars = *frame.vars;
   const values::CallSite* site = operand.SingleCall();
   const ResolvedCall* target = site != nullptr ? KnownTarget(*site, vars) : nullptr;
@@ -374,12 +375,11 @@ bool Interpreter::EvaluateAppended(Frame& frame, const values::ExpressionTree& o
   vars.byteTextResult = false;  // as every evaluation starts
   const int line = vars.currentLine;
   const std::uint32_t reportsBefore = frame.reportCount;
-  values::ScriptValue value;
-  CallBuiltin(*target, *site, frame, value);
+  CallBuiltin(*target, *site, frame, called);
   if (CallFailed(frame, reportsBefore) || vars.currentLine != line) {
     return false;
   }
-  out.Own(std::move(value));
+  out.Borrow(called);
   return true;
 }
 
@@ -425,8 +425,9 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   // storage shared, not copied): when s was written, its storage is no longer the held one,
   // and the result is joined from the held value as the general way would.
   std::shared_ptr<const std::vector<values::ScriptValue>> before = variable->ShareElements();
+  values::ScriptValue called;
   values::ValueRef tail;
-  if (!EvaluateAppended(frame, *form.operand, tail)) {
+  if (!EvaluateAppended(frame, *form.operand, called, tail)) {
     return true;  // reported (or the line moved); nothing is assigned
   }
   // A value borrowed from where it is (a table entry, say) is read before anything below

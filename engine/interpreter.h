@@ -214,7 +214,8 @@ class Interpreter final : public values::EvalHost, public values::CallResolver {
   }
   bool AppendInPlace(Frame& frame, const LineRecord& record);
   void AppendText(values::Variable& variable, std::u16string_view appended, bool fromItself);
-  bool EvaluateAppended(Frame& frame, const values::ExpressionTree& operand, values::ValueRef& out);
+  bool EvaluateAppended(Frame& frame, const values::ExpressionTree& operand,
+                        values::ScriptValue& called, values::ValueRef& out);
   void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
   void ExitExit(Frame& frame, const LineRecord& record);
   void DefineDll(Frame& frame, const LineRecord& record);
