@@ -106,17 +106,16 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    std::u16string& text = args.TextSlot(position);
     // A number whose text form reads as no number (1E20 lacks the exponent's sign).
     std::optional<double> number;
     bool textRead = false;  // number is what the text reads as
     if (spec.textOnly.Contains(position)) {
-      text = argument;
+      args.TextSlot(position) = argument;
     } else {
       // Positions 1 and 2 keep their values: they are evaluated where they stay.
       const auto at = static_cast<std::size_t>(position);
       ScriptValue later;
-      ScriptValue& value = position <= 2 ? args.value[at] : later;
+      ScriptValue& value = position <= 2 ? args.ValueSlot(position) : later;
       if (!(IsKeyLetterArgument(spec, position, argument)
                 ? context.EvaluateInto(Join(u"VK_", argument), value)
                 : context.EvaluateArgument(k, argument, value)))
@@ -128,7 +127,7 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
         else if (position <= 2 && textRead)
           args.textPending[at] = true;  // made from the value kept there when it is read
         else
-          text = ArgumentText(value);
+          args.TextSlot(position) = ArgumentText(value);
       }
       if (const double* real = value.IfReal())
         number = *real;
@@ -167,9 +166,8 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    const auto index = static_cast<std::size_t>(position);
     ScriptValue later;
-    ScriptValue& value = position <= 2 ? args.value[index] : later;
+    ScriptValue& value = position <= 2 ? args.ValueSlot(position) : later;
     if (!context.EvaluateArgument(k, argument, value))
       return false;
     const std::optional<double> real = values::ToReal(value);
@@ -194,10 +192,15 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 }  // namespace
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
-  std::u16string& text = firstTexts_[Index(position) - 1];
-  text = ArgumentText(value[Index(position)]);
+  std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+  text = ArgumentText(Value(position));
   textPending[Index(position)] = false;
-  return text;
+  return *text;
+}
+
+const ScriptValue& BuiltinArguments::NoValue() {
+  static const ScriptValue none;
+  return none;
 }
 
 BuiltinArguments::Later& BuiltinArguments::LaterSlot(int position) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +23,10 @@ namespace vesk::builtins {
 
 // The arguments of one call. Positions are 1-based; an omitted argument reads as 0 and
 // the empty text, and only positions 1 and 2 keep their full values. The first positions
-// live in the record itself, so that making one for a call of few arguments costs little.
+// live in the record itself, their texts and values made only when a position has one, so
+// that making a record for a call of few arguments costs little.
 struct BuiltinArguments {
   int count = 0;
-  std::array<values::ScriptValue, 3> value;  // positions 1 and 2; 0 stays empty
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
@@ -35,18 +36,23 @@ struct BuiltinArguments {
   std::u16string_view Text(int position) const {
     if (position == 1 || position == 2) {
       if (textInValue[Index(position)])
-        return value[Index(position)].Text();
+        return Value(position).Text();
       if (textPending[Index(position)])
         return MakeText(position);
     }
-    if (position >= 1 && position <= kFirst)
-      return firstTexts_[Index(position) - 1];
+    if (position >= 1 && position <= kFirst) {
+      const std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+      return text ? std::u16string_view(*text) : std::u16string_view();
+    }
     const Later* later = LaterAt(position);
     return later != nullptr ? std::u16string_view(later->text) : std::u16string_view();
   }
   // Where the dispatcher puts the text of a position; the later positions come in order.
   std::u16string& TextSlot(int position) {
-    return position <= kFirst ? firstTexts_[Index(position) - 1] : LaterSlot(position).text;
+    if (position > kFirst)
+      return LaterSlot(position).text;
+    std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+    return text ? *text : text.emplace();
   }
   double Real(int position) const {
     if (position >= 1 && position <= kFirst)
@@ -64,7 +70,16 @@ struct BuiltinArguments {
   // Sets the number of a position (1 to kMaxArguments), its integer truncated from it.
   void SetNumber(int position, double real);
   const values::ScriptValue& Value(int position) const {
-    return position == 1 || position == 2 ? value[Index(position)] : value[0];
+    if (position == 1 || position == 2) {
+      if (const std::optional<values::ScriptValue>& value = values_[Index(position) - 1])
+        return *value;
+    }
+    return NoValue();
+  }
+  // Where the dispatcher puts the value of position 1 or 2.
+  values::ScriptValue& ValueSlot(int position) {
+    std::optional<values::ScriptValue>& value = values_[Index(position) - 1];
+    return value ? *value : value.emplace();
   }
 
  private:
@@ -82,14 +97,16 @@ struct BuiltinArguments {
     return position > kFirst && at < later_.size() ? &later_[at] : nullptr;
   }
   Later& LaterSlot(int position);
+  static const values::ScriptValue& NoValue();
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
 
-  // Texts of positions 1 to 3; filled for positions 1 and 2 holding whole numbers only when
-  // a routine reads them.
-  mutable std::array<std::u16string, kFirst> firstTexts_;
+  // Texts of positions 1 to 3; made for positions 1 and 2 holding whole numbers only when a
+  // routine reads them.
+  mutable std::array<std::optional<std::u16string>, kFirst> firstTexts_;
   std::array<double, kFirst> firstReals_{};
   std::array<std::int64_t, kFirst> firstIntegers_{};
-  std::vector<Later> later_;  // from position 4 on
+  std::array<std::optional<values::ScriptValue>, 2> values_;  // positions 1 and 2
+  std::vector<Later> later_;                                  // from position 4 on
 };
 
 // One call as its routine sees it. The result starts as the empty byte string; a routine
