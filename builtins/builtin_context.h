@@ -41,6 +41,22 @@ class BuiltinContext {
   // Evaluates an expression in the caller's frame and finishes it as a whole expression.
   // nullopt when the evaluation failed; the error has then been reported.
   virtual std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) = 0;
+  // Argument `index` (from 0) of the call being dispatched, whose text is `text`, evaluated
+  // as Evaluate does into `out`: an engine that parsed the call's arguments already uses
+  // them instead of the text. False when the evaluation failed; the error has then been
+  // reported.
+  virtual bool EvaluateArgument(std::size_t /*index*/, std::u16string_view text,
+                                values::ScriptValue& out) {
+    return EvaluateInto(text, out);
+  }
+  // Evaluate into `out`; false when the evaluation failed (reported).
+  bool EvaluateInto(std::u16string_view expression, values::ScriptValue& out) {
+    std::optional<values::ScriptValue> value = Evaluate(expression);
+    if (!value)
+      return false;
+    out = std::move(*value);
+    return true;
+  }
   // The same, the value left where it is (a variable's text is not copied) when finishing
   // does not change it; it must be used before script code runs again. False when the
   // evaluation failed; the error has then been reported.

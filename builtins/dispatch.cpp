@@ -106,34 +106,33 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    std::u16string& text = args.TextSlot(position);
     // A number whose text form reads as no number (1E20 lacks the exponent's sign).
     std::optional<double> number;
     bool textRead = false;  // number is what the text reads as
     if (spec.textOnly.Contains(position)) {
-      text = argument;
+      args.TextSlot(position) = argument;
     } else {
-      std::optional<ScriptValue> value = IsKeyLetterArgument(spec, position, argument)
-                                             ? context.Evaluate(Join(u"VK_", argument))
-                                             : context.Evaluate(argument);
-      if (!value)
-        return false;
+      // Positions 1 and 2 keep their values: they are evaluated where they stay.
       const auto at = static_cast<std::size_t>(position);
-      textRead = !keepTextEmpty && ReadsBackExactly(*value);
+      ScriptValue later;
+      ScriptValue& value = position <= 2 ? args.ValueSlot(position) : later;
+      if (!(IsKeyLetterArgument(spec, position, argument)
+                ? context.EvaluateInto(Join(u"VK_", argument), value)
+                : context.EvaluateArgument(k, argument, value)))
+        return false;
+      textRead = !keepTextEmpty && ReadsBackExactly(value);
       if (!keepTextEmpty) {
-        if (position <= 2 && value->IsString())
+        if (position <= 2 && value.IsString())
           args.textInValue[at] = true;  // the value is its own text form
         else if (position <= 2 && textRead)
           args.textPending[at] = true;  // made from the value kept there when it is read
         else
-          text = ArgumentText(*value);
+          args.TextSlot(position) = ArgumentText(value);
       }
-      if (const double* real = value->IfReal())
+      if (const double* real = value.IfReal())
         number = *real;
-      else if (value->IsNumber())
-        number = values::ToReal(*value);
-      if (position <= 2)
-        args.value[at] = std::move(*value);
+      else if (value.IsNumber())
+        number = values::ToReal(value);
     }
     if (!textRead) {
       const std::u16string_view shown = args.Text(position);
@@ -141,9 +140,7 @@ bool ReadArguments(int builtin, const BuiltinSpec& spec,
         number = values::TextToNumber(values::TrimBlanks(shown));
     }
     if (number) {
-      const double real = *number;
-      args.real[static_cast<std::size_t>(position)] = real;
-      args.integer[static_cast<std::size_t>(position)] = TruncateToInteger(real);
+      args.SetNumber(position, *number);
     } else if (const std::u16string_view shown = args.Text(position);
                !spec.nonNumeric.Contains(position) &&
                !(shown.empty() && spec.emptyText.Contains(position))) {
@@ -169,20 +166,17 @@ bool ReadMathArguments(std::span<const std::u16string_view> arguments, BuiltinCo
     const int position = static_cast<int>(k) + 1;
     ++args.count;
     const std::u16string_view argument = arguments[k];
-    std::optional<ScriptValue> value = context.Evaluate(argument);
-    if (!value)
+    ScriptValue later;
+    ScriptValue& value = position <= 2 ? args.ValueSlot(position) : later;
+    if (!context.EvaluateArgument(k, argument, value))
       return false;
-    const std::optional<double> real = values::ToReal(*value);
+    const std::optional<double> real = values::ToReal(value);
     if (!real) {
       context.ReportError(NotNumeric(argument));
       return false;
     }
-    const auto index = static_cast<std::size_t>(position);
-    args.real[index] = *real;
-    args.integer[index] = TruncateToInteger(*real);
+    args.SetNumber(position, *real);
     args.TextSlot(position) = argument;
-    if (position <= 2)
-      args.value[index] = std::move(*value);
     if (context.Stopping())
       return false;
   }
@@ -198,17 +192,34 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 }  // namespace
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
-  const std::size_t index = Index(position);
-  firstTexts_[index] = ArgumentText(value[index]);
-  textPending[index] = false;
-  return firstTexts_[index];
+  std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+  text = ArgumentText(Value(position));
+  textPending[Index(position)] = false;
+  return *text;
 }
 
-std::u16string& BuiltinArguments::LaterTextSlot(int position) {
-  const std::size_t index = Index(position);
-  if (laterTexts_.size() <= index - kFirstTexts)
-    laterTexts_.resize(index - kFirstTexts + 1);
-  return laterTexts_[index - kFirstTexts];
+const ScriptValue& BuiltinArguments::NoValue() {
+  static const ScriptValue none;
+  return none;
+}
+
+BuiltinArguments::Later& BuiltinArguments::LaterSlot(int position) {
+  const std::size_t at = Index(position) - kFirst - 1;
+  if (later_.size() <= at)
+    later_.resize(at + 1);
+  return later_[at];
+}
+
+void BuiltinArguments::SetNumber(int position, double real) {
+  const std::int64_t integer = TruncateToInteger(real);
+  if (position <= kFirst) {
+    firstReals_[Index(position) - 1] = real;
+    firstIntegers_[Index(position) - 1] = integer;
+    return;
+  }
+  Later& later = LaterSlot(position);
+  later.real = real;
+  later.integer = integer;
 }
 
 bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {
@@ -241,18 +252,23 @@ std::vector<std::u16string_view> SplitArguments(std::u16string_view argumentText
 ScriptValue BuiltinDispatcher::Call(int number, std::u16string_view argumentText,
                                     BuiltinContext& context) {
   const std::vector<std::u16string_view> arguments = SplitArguments(argumentText);
-  return Call(number, arguments, context);
+  ScriptValue result;
+  Call(number, arguments, context, result);
+  return result;
 }
 
-ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> arguments,
-                                    BuiltinContext& context) {
-  if (context.Stopping())
-    return ScriptValue::Byte(0);
+void BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> arguments,
+                             BuiltinContext& context, ScriptValue& result) {
+  if (context.Stopping()) {
+    result = ScriptValue::Byte(0);
+    return;
+  }
   const BuiltinSpec& spec = BuiltinSpecOf(number);
   const BuiltinRoutine* routine = registry_.RoutineOf(number);
   if (routine == nullptr) {
     context.ReportError(NotAvailable(spec.name));
-    return ScriptValue::Byte(0);
+    result = ScriptValue::Byte(0);
+    return;
   }
   const bool math = spec.handling == ArgumentHandling::kMath;
   // Each call has its record of its own (nested calls included). Records kept per thread
@@ -286,7 +302,10 @@ ScriptValue BuiltinDispatcher::Call(int number, std::span<const std::u16string_v
   }
   if (!math)
     lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);
-  return routineRan ? std::move(call.result) : ScriptValue::Byte(0);
+  if (routineRan)
+    result = std::move(call.result);
+  else
+    result = ScriptValue::Byte(0);
 }
 
 void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,12 +22,11 @@
 namespace vesk::builtins {
 
 // The arguments of one call. Positions are 1-based; an omitted argument reads as 0 and
-// the empty text, and only positions 1 and 2 keep their full values.
+// the empty text, and only positions 1 and 2 keep their full values. The first positions
+// live in the record itself, their texts and values made only when a position has one, so
+// that making a record for a call of few arguments costs little.
 struct BuiltinArguments {
   int count = 0;
-  std::array<double, kMaxArguments + 1> real{};
-  std::array<std::int64_t, kMaxArguments + 1> integer{};  // real truncated toward zero
-  std::array<values::ScriptValue, 3> value;
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
@@ -36,39 +36,77 @@ struct BuiltinArguments {
   std::u16string_view Text(int position) const {
     if (position == 1 || position == 2) {
       if (textInValue[Index(position)])
-        return value[Index(position)].Text();
+        return Value(position).Text();
       if (textPending[Index(position)])
         return MakeText(position);
-      return firstTexts_[Index(position)];
     }
-    if (!InRange(position) || Index(position) - kFirstTexts >= laterTexts_.size())
-      return {};
-    return laterTexts_[Index(position) - kFirstTexts];
+    if (position >= 1 && position <= kFirst) {
+      const std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+      return text ? std::u16string_view(*text) : std::u16string_view();
+    }
+    const Later* later = LaterAt(position);
+    return later != nullptr ? std::u16string_view(later->text) : std::u16string_view();
   }
   // Where the dispatcher puts the text of a position; the later positions come in order.
   std::u16string& TextSlot(int position) {
-    return Index(position) < kFirstTexts ? firstTexts_[Index(position)] : LaterTextSlot(position);
+    if (position > kFirst)
+      return LaterSlot(position).text;
+    std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+    return text ? *text : text.emplace();
   }
-  double Real(int position) const { return InRange(position) ? real[Index(position)] : 0.0; }
+  double Real(int position) const {
+    if (position >= 1 && position <= kFirst)
+      return firstReals_[Index(position) - 1];
+    const Later* later = LaterAt(position);
+    return later != nullptr ? later->real : 0.0;
+  }
+  // The real truncated toward zero.
   std::int64_t Integer(int position) const {
-    return InRange(position) ? integer[Index(position)] : 0;
+    if (position >= 1 && position <= kFirst)
+      return firstIntegers_[Index(position) - 1];
+    const Later* later = LaterAt(position);
+    return later != nullptr ? later->integer : 0;
   }
+  // Sets the number of a position (1 to kMaxArguments), its integer truncated from it.
+  void SetNumber(int position, double real);
   const values::ScriptValue& Value(int position) const {
-    return position == 1 || position == 2 ? value[Index(position)] : value[0];
+    if (position == 1 || position == 2) {
+      if (const std::optional<values::ScriptValue>& value = values_[Index(position) - 1])
+        return *value;
+    }
+    return NoValue();
+  }
+  // Where the dispatcher puts the value of position 1 or 2.
+  values::ScriptValue& ValueSlot(int position) {
+    std::optional<values::ScriptValue>& value = values_[Index(position) - 1];
+    return value ? *value : value.emplace();
   }
 
  private:
+  // Positions 1 to kFirst.
+  static constexpr int kFirst = 3;
+  struct Later {
+    std::u16string text;
+    double real = 0;
+    std::int64_t integer = 0;
+  };
+
   std::u16string_view MakeText(int position) const;
-  std::u16string& LaterTextSlot(int position);
-  static bool InRange(int position) { return position >= 1 && position <= kMaxArguments; }
+  const Later* LaterAt(int position) const {
+    const std::size_t at = Index(position) - kFirst - 1;
+    return position > kFirst && at < later_.size() ? &later_[at] : nullptr;
+  }
+  Later& LaterSlot(int position);
+  static const values::ScriptValue& NoValue();
   static std::size_t Index(int position) { return static_cast<std::size_t>(position); }
 
-  // Texts of positions 1 and 2 (0 unused) and of the later ones from position 3 on; most
-  // calls need no more than the first ones, which live here without an allocation. Filled
-  // for positions 1 and 2 holding whole numbers only when a routine reads them.
-  static constexpr std::size_t kFirstTexts = 3;
-  mutable std::array<std::u16string, kFirstTexts> firstTexts_;
-  std::vector<std::u16string> laterTexts_;
+  // Texts of positions 1 to 3; made for positions 1 and 2 holding whole numbers only when a
+  // routine reads them.
+  mutable std::array<std::optional<std::u16string>, kFirst> firstTexts_;
+  std::array<double, kFirst> firstReals_{};
+  std::array<std::int64_t, kFirst> firstIntegers_{};
+  std::array<std::optional<values::ScriptValue>, 2> values_;  // positions 1 and 2
+  std::vector<Later> later_;                                  // from position 4 on
 };
 
 // One call as its routine sees it. The result starts as the empty byte string; a routine
@@ -126,9 +164,9 @@ class BuiltinDispatcher {
   // or what the routine had set before it failed.
   values::ScriptValue Call(int number, std::u16string_view argumentText, BuiltinContext& context);
   // The same with the argument text cut already by SplitArguments (a caller that makes the
-  // same call often cuts it once).
-  values::ScriptValue Call(int number, std::span<const std::u16string_view> arguments,
-                           BuiltinContext& context);
+  // same call often cuts it once), the result put in `result`.
+  void Call(int number, std::span<const std::u16string_view> arguments, BuiltinContext& context,
+            values::ScriptValue& result);
 
  private:
   void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,

@@ -39,6 +39,35 @@ std::optional<values::ScriptValue> CallContext::Evaluate(std::u16string_view exp
   return interpreter_.EvaluateValue(frame_, tree, fast);
 }
 
+bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
+                                   values::ScriptValue& out) {
+  if (target_ == nullptr || !target_->builtinArgumentsAreSites ||
+      index >= target_->builtinArguments.size() ||
+      target_->builtinArguments[index].data() != text.data()) {
+    return BuiltinContext::EvaluateArgument(index, text, out);
+  }
+  // A number is taken as it comes out of the numeric form.
+  const FastExpression* fast = target_->fastArguments[index].get();
+  double number = 0;
+  bool byte = false;
+  if (fast != nullptr && !interpreter_.Stopping() &&
+      fast->EvaluateNumber(interpreter_.store_, *frame_.vars, number, byte)) {
+    if (byte) {
+      out = FastExpression::NumberValue(number, true);
+    } else {
+      out.SetReal(number);
+    }
+    return true;
+  }
+  std::optional<values::ScriptValue> value =
+      interpreter_.EvaluateValue(frame_, *site_->Arguments()[index].tree);
+  if (!value) {
+    return false;
+  }
+  out = std::move(*value);
+  return true;
+}
+
 bool CallContext::EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
   const FastExpression* fast = nullptr;
   const values::ExpressionTree& tree = TreeOf(expression, fast);

@@ -28,6 +28,8 @@ class CallContext final : public builtins::BuiltinContext {
   Interpreter& Engine() { return interpreter_; }
 
   std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) override;
+  bool EvaluateArgument(std::size_t index, std::u16string_view text,
+                        values::ScriptValue& out) override;
   bool EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) override;
   void ReportError(std::u16string_view message) override;
   bool Stopping() override;

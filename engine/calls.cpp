@@ -225,18 +225,27 @@ ResolvedCall Interpreter::ResolveNow(std::u16string_view name, const values::Eva
   return resolved;
 }
 
+const ResolvedCall* Interpreter::KnownTarget(const values::CallSite& site,
+                                             const values::EvalFrame& caller) {
+  for (const auto* known = static_cast<const ResolvedCall*>(site.Target()); known != nullptr;
+       known = known->next) {
+    if (known->callerModule == caller.moduleName) {
+      return known;
+    }
+  }
+  return nullptr;
+}
+
 // A site remembers what it resolved to, per calling module: the function table and the
 // built-ins do not change while a script runs. Names after "." depend on the WITH target of
 // the moment and are resolved every time, as are the sites of EVAL texts.
 const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
                                          std::unique_ptr<ResolvedCall>& owner) {
   const values::EvalFrame& vars = *caller.vars;
-  const auto* head = static_cast<const ResolvedCall*>(site.Target());
-  for (const ResolvedCall* known = head; known != nullptr; known = known->next) {
-    if (known->callerModule == vars.moduleName) {
-      return *known;
-    }
+  if (const ResolvedCall* known = KnownTarget(site, vars)) {
+    return *known;
   }
+  const auto* head = static_cast<const ResolvedCall*>(site.Target());
   owner = std::make_unique<ResolvedCall>(ResolveNow(site.Name(), vars, fileCall));
   if (owner->kind == ResolvedCall::Kind::kUser || owner->kind == ResolvedCall::Kind::kBuiltin) {
     for (const values::ArgumentText& argument : site.Arguments()) {
@@ -245,6 +254,9 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
   }
   if (owner->kind == ResolvedCall::Kind::kBuiltin) {
     owner->builtinArguments = builtins::SplitArguments(values::CallArgumentText(site.Text()));
+    owner->builtinArgumentsAreSites =
+        std::ranges::equal(owner->builtinArguments, site.Arguments(), {}, {},
+                           [](const values::ArgumentText& argument) { return argument.text; });
   }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
@@ -307,10 +319,14 @@ void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16s
   Report(frame, message + std::u16string(text), true);
 }
 
-values::ScriptValue Interpreter::CallBuiltin(const ResolvedCall& target,
-                                             const values::CallSite& site, Frame& caller) {
+void Interpreter::CallBuiltin(const ResolvedCall& target, const values::CallSite& site,
+                              Frame& caller, values::ScriptValue& result) {
   CallContext context(*this, caller, &site, &target);
-  return dispatcher_.Call(target.builtin, target.builtinArguments, context);
+  dispatcher_.Call(target.builtin, target.builtinArguments, context, result);
+}
+
+bool Interpreter::CallFailed(const Frame& caller, std::uint32_t reportsBefore) {
+  return caller.reportCount != reportsBefore || caller.pendingUnwind || AbortFlag();
 }
 
 values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame& caller,
@@ -318,13 +334,11 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
   std::unique_ptr<ResolvedCall> owner;
   const ResolvedCall& target = Resolve(site, caller, fileCall, owner);
   const std::uint32_t reportsBefore = caller.reportCount;
-  const auto failed = [&] {
-    return caller.reportCount != reportsBefore || caller.pendingUnwind || AbortFlag();
-  };
+  const auto failed = [&] { return CallFailed(caller, reportsBefore); };
   values::CallResult result;
   switch (target.kind) {
     case ResolvedCall::Kind::kBuiltin:
-      result.value = CallBuiltin(target, site, caller);
+      CallBuiltin(target, site, caller, result.value);
       break;
     case ResolvedCall::Kind::kUser: {
       if (!fileCall && !thread && CallNumbersFirst(site, target, caller, result.value)) {

@@ -390,6 +390,28 @@ void Interpreter::AppendText(values::Variable& variable, std::u16string_view app
   value.MarkEscapesExpanded();
 }
 
+// The operand after "s +" as the evaluator gives it. A lone call of a built-in that the site
+// has resolved to before goes to the dispatcher directly, as the evaluator would call it; its
+// result is put in `called`, which `out` then refers to.
+bool Interpreter::EvaluateAppended(Frame& frame, const values::ExpressionTree& operand,
+                                   values::ScriptValue& called, values::ValueRef& out) {
+  values::EvalFrame& vars = *frame.vars;
+  const values::CallSite* site = operand.SingleCall();
+  const ResolvedCall* target = site != nullptr ? KnownTarget(*site, vars) : nullptr;
+  if (target == nullptr || target->kind != ResolvedCall::Kind::kBuiltin) {
+    return evaluator_.EvaluateOperand(operand, vars, out);
+  }
+  vars.byteTextResult = false;  // as every evaluation starts
+  const int line = vars.currentLine;
+  const std::uint32_t reportsBefore = frame.reportCount;
+  CallBuiltin(*target, *site, frame, called);
+  if (CallFailed(frame, reportsBefore) || vars.currentLine != line) {
+    return false;
+  }
+  out.Borrow(called);
+  return true;
+}
+
 // s = s + x while s holds a text: the text grows in place instead of being copied into a new
 // one, which makes building a text by appending linear. The result is exactly the general
 // one; a case this does not cover (s holds no text) goes the general way untouched.
@@ -432,8 +454,9 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
   // storage shared, not copied): when s was written, its storage is no longer the held one,
   // and the result is joined from the held value as the general way would.
   std::shared_ptr<const std::vector<values::ScriptValue>> before = variable->ShareElements();
+  values::ScriptValue called;
   values::ValueRef tail;
-  if (!evaluator_.EvaluateOperand(*form.operand, vars, tail)) {
+  if (!EvaluateAppended(frame, *form.operand, called, tail)) {
     return true;  // reported (or the line moved); nothing is assigned
   }
   // A value borrowed from where it is (a table entry, say) is read before anything below

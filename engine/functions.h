@@ -52,6 +52,9 @@ struct ResolvedCall : values::CallTarget {
   std::u16string dllName;
   // A built-in's argument texts, cut as the dispatcher cuts them (views into the site's text).
   std::vector<std::u16string_view> builtinArguments;
+  // They are the site's arguments one for one: argument i is evaluated from the site's tree i
+  // (and its numeric form) without looking the text up.
+  bool builtinArgumentsAreSites = false;
   // The numeric forms of the site's arguments (null where an argument has none).
   std::vector<std::unique_ptr<FastExpression>> fastArguments;
   const ResolvedCall* next = nullptr;

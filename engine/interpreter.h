@@ -257,6 +257,8 @@ class Interpreter final : public values::EvalHost,
   bool AssignWithCalls(Frame& frame, const LineRecord& record);
   bool AppendInPlace(Frame& frame, const LineRecord& record);
   void AppendText(values::Variable& variable, std::u16string_view appended, bool fromItself);
+  bool EvaluateAppended(Frame& frame, const values::ExpressionTree& operand,
+                        values::ScriptValue& called, values::ValueRef& out);
   void StoreInto(Frame& frame, const values::NameNode& target, values::ScriptValue value);
   void ExitExit(Frame& frame, const LineRecord& record);
   void DefineDll(Frame& frame, const LineRecord& record);
@@ -318,6 +320,9 @@ class Interpreter final : public values::EvalHost,
   std::optional<FunctionRef> LookupFunction(std::u16string_view name,
                                             const values::EvalFrame& caller, bool raw);
   std::optional<std::u16string> FindDll(std::u16string_view name, const values::EvalFrame& caller);
+  // What the site resolved to before for callers in that module, or nullptr.
+  static const ResolvedCall* KnownTarget(const values::CallSite& site,
+                                         const values::EvalFrame& caller);
   // The target of a call site; owner keeps one that is not remembered by the site.
   const ResolvedCall& Resolve(const values::CallSite& site, Frame& caller, bool fileCall,
                               std::unique_ptr<ResolvedCall>& owner);
@@ -327,8 +332,12 @@ class Interpreter final : public values::EvalHost,
   [[gnu::noinline]] bool PushArguments(const values::CallSite& site, const ResolvedCall& target,
                                        Frame& caller, bool fileCall);
   void CallStatement(Frame& frame, const LineRecord& record, bool fileCall);
-  values::ScriptValue CallBuiltin(const ResolvedCall& target, const values::CallSite& site,
-                                  Frame& caller);
+  // A call made with the caller's report count at reportsBefore has failed: an error was
+  // reported, the caller unwinds or the run aborts.
+  bool CallFailed(const Frame& caller, std::uint32_t reportsBefore);
+  // The result goes to `result`, the byte 0 when no routine ran.
+  void CallBuiltin(const ResolvedCall& target, const values::CallSite& site, Frame& caller,
+                   values::ScriptValue& result);
   struct CallFlags {
     bool paramStr = false;     // arguments go to PARAM_STR
     bool globalFrame = false;  // the main program: its variables are the globals

@@ -606,7 +606,7 @@ TEST_F(DesktopBuiltins, RecordedDelayTakesOffTheTimeSinceThePreviousCall) {
   for (const Row& row : rows) {
     builtins::BuiltinArguments args;
     args.count = 3;
-    args.integer[3] = row.delay;
+    args.SetNumber(3, static_cast<double>(row.delay));
     builtins::BuiltinCall call{18, builtins::BuiltinSpecOf(18), args, harness.context, row.idle};
     const std::int64_t start = Ticks();
     const builtins::BuiltinRoutine* mmv = harness.registry.RoutineOf(18);
