@@ -59,10 +59,13 @@ public:
     return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,         parts.tm_hour,
                      parts.tm_min,         parts.tm_sec,     static_cast<int>(millis)};
   }
+  // A coarse tick, as the Windows program's tick count is: it is read after every built-in
+  // call, and the coarse clock costs a fraction of the precise one.
   std::uint64_t TickMilliseconds() override {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000U +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
   }
   void SleepMilliseconds(int ms) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
