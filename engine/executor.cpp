@@ -210,6 +210,7 @@ bool Interpreter::AssignWithCalls(Frame& frame, const LineRecord& record) {
   double number = 0;
   bool byte = false;
   if (record.fastCalls->RunWithCalls(store_, vars, leaves, number, byte)) {
+    record.fastCallsMisses = 0;
     // A call that moved the line ends the evaluation without a value, as in the evaluator.
     if (vars.currentLine == line &&
         (!record.fastTarget ||
@@ -219,8 +220,10 @@ bool Interpreter::AssignWithCalls(Frame& frame, const LineRecord& record) {
     return true;
   }
   if (!leaves.called) {
+    ++record.fastCallsMisses;
     return false;
   }
+  record.fastCallsMisses = 0;
   // Calls were made: the evaluator finishes the expression from where the numbers ended.
   values::EvalResult result = evaluator_.EvaluateResuming(*record.expression, vars, leaves, line);
   if (result.error) {
@@ -272,7 +275,7 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
   if (AssignNumber(frame, record)) {
     return;
   }
-  if (record.append.matches && record.append.misses < AppendForm::kGiveUp) {
+  if (record.append.matches && record.append.misses < kMissesBeforeGivingUp) {
     if (AppendInPlace(frame, record)) {
       record.append.misses = 0;
       return;

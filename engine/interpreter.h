@@ -235,7 +235,8 @@ class Interpreter final : public values::EvalHost,
   // or of a WITH target has no numeric form.
   bool AssignNumber(Frame& frame, const LineRecord& record) {
     if (!record.fast) {
-      return record.fastCalls && AssignWithCalls(frame, record);
+      return record.fastCalls && record.fastCallsMisses < kMissesBeforeGivingUp &&
+             AssignWithCalls(frame, record);
     }
     return !Stopping() && AssignNumberNow(frame, record);
   }

@@ -44,10 +44,11 @@ enum class LineOp : std::uint8_t {
   kRepeat,
 };
 
+// A shortcut of a line that did not apply this many times in a row is not tried again.
+inline constexpr int kMissesBeforeGivingUp = 4;
+
 // s = s + "x" and s = s + t: the string grows in place when s holds a string.
 struct AppendForm {
-  // After this many tries in a row that found no string, the line stops trying.
-  static constexpr int kGiveUp = 4;
   bool matches = false;
   mutable int misses = 0;
   const values::NameNode* source = nullptr;      // the right operand when it is a name
@@ -80,8 +81,10 @@ struct LineRecord {
   // The numeric forms of expression and target, when they have one.
   std::unique_ptr<FastExpression> fast;
   std::unique_ptr<FastExpression::Target> fastTarget;
-  // An assignment value with calls: its numeric form with them (fast has none then).
+  // An assignment value with calls: its numeric form with them (fast has none then), and the
+  // tries in a row that gave up before a call.
   std::unique_ptr<FastExpression> fastCalls;
+  mutable int fastCallsMisses = 0;
   mutable SlotCache loopSlot;              // the FOR variable
   std::unique_ptr<values::CallSite> call;  // call statements and CALL
   // A statement beginning with "." is a module member or a COM member depending on the
