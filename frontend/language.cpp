@@ -14,9 +14,13 @@ Language LanguageFromLangId(int systemDefaultLangId) {
                                                                    : Language::English;
 }
 
-void SetLanguage(Language language) { currentLanguage.store(language); }
+void SetLanguage(Language language) {
+  currentLanguage.store(language);
+}
 
-Language CurrentLanguage() { return currentLanguage.load(); }
+Language CurrentLanguage() {
+  return currentLanguage.load();
+}
 
 std::u16string Bilingual(std::u16string_view japanese, std::u16string_view english) {
   return std::u16string(IsJapanese() ? japanese : english);

@@ -14,7 +14,9 @@ Language LanguageFromLangId(int systemDefaultLangId);
 // Set once at start-up, before any script runs; read everywhere afterwards.
 void SetLanguage(Language language);
 Language CurrentLanguage();
-inline bool IsJapanese() { return CurrentLanguage() == Language::Japanese; }
+inline bool IsJapanese() {
+  return CurrentLanguage() == Language::Japanese;
+}
 
 // The text of the current language.
 std::u16string Bilingual(std::u16string_view japanese, std::u16string_view english);

@@ -8,7 +8,7 @@
 namespace vesk::platform {
 
 class AnsiCodec {
-public:
+ public:
   virtual ~AnsiCodec() = default;
   virtual int CodePage() const = 0;
   // Bytes that do not decode become U+FFFD, one per bad byte.

@@ -10,7 +10,7 @@
 namespace vesk::platform {
 
 class FileSystem {
-public:
+ public:
   virtual ~FileSystem() = default;
   virtual std::optional<std::string> ReadAll(std::u16string_view path) = 0;
   // Replaces the file as a whole: the bytes go to a temporary file in the same folder

@@ -11,8 +11,8 @@
 namespace vesk::shell {
 
 struct ScriptSelection {
-  std::u16string path;    // the current script file
-  std::u16string folder;  // its folder, the current directory while it runs
+  std::u16string path;                     // the current script file
+  std::u16string folder;                   // its folder, the current directory while it runs
   std::vector<std::u16string> parameters;  // PARAM_STR of __MAIN__
   int runCount = 0;                        // 0 or less runs once
 };

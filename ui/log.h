@@ -24,9 +24,9 @@ int LogLinesFromSetting(std::u16string_view setting);
 int ClampLogLines(int lines);
 
 class Log {
-public:
+ public:
   struct Config {
-    std::u16string filePath;      // where the log file lives
+    std::u16string filePath;  // where the log file lives
     int lineLimit = kDefaultLogLines;
     bool fileWritingDisabled = false;  // built executables may switch the log file off
     bool echoToStdout = false;         // unattended runs: every line also to standard output
@@ -55,7 +55,7 @@ public:
   int LineLimit() const { return lineLimit_; }
   const std::deque<std::u16string>& WindowLines() const { return mirror_; }
 
-private:
+ private:
   void LoadFileBufferOnce();
   std::u16string StampedLine(std::u16string_view text) const;
 

@@ -47,7 +47,7 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 }
 
 class RealClock : public Clock {
-public:
+ public:
   LocalTime Now() override {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -56,7 +56,7 @@ public:
     auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,         parts.tm_hour,
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,           parts.tm_hour,
                      parts.tm_min,         parts.tm_sec,     static_cast<int>(millis)};
   }
   // A coarse tick, as the Windows program's tick count is: it is read after every built-in
@@ -74,7 +74,7 @@ public:
 
 // Without a window system the only messages are the program's own.
 class IdlePump : public MessagePump {
-public:
+ public:
   void ProcessPending() override { posted_.Dispatch(); }
   void Settle(Clock&) override { posted_.Dispatch(); }
   void PostEngineMessage(EngineMessage message, std::intptr_t parameter) override {
@@ -84,14 +84,14 @@ public:
     posted_.SetHandler(std::move(handler));
   }
 
-private:
+ private:
   PostedMessages posted_;
 };
 
 // Nobody looks at a headless log window; the lines reach standard output through the log.
 // Its place and caption are kept, so that a restart carries them over as on Windows.
 class InvisibleLogWindow : public LogWindow {
-public:
+ public:
   void AppendLine(std::u16string_view) override {}
   void ReplaceLines(const std::u16string*, std::size_t) override {}
   void Clear() override {}
@@ -102,14 +102,14 @@ public:
   std::u16string Caption() override { return caption_; }
   void SetCaption(std::u16string_view caption) override { caption_ = caption; }
 
-private:
+ private:
   bool visible_ = false;
   WindowBounds bounds_{0, 0, 215, 86};
   std::u16string caption_ = u"VScript";
 };
 
 class StderrDialogs : public Dialogs {
-public:
+ public:
   void ShowMessage(std::u16string_view text, std::u16string_view) override {
     std::string line = values::Utf16ToUtf8(text);
     for (char& c : line) {
@@ -125,7 +125,7 @@ public:
 };
 
 class PosixSystem : public System {
-public:
+ public:
   int SystemDefaultLanguageId() override { return LanguageIdFromEnvironment(); }
   std::u16string ExecutablePath() override {
     std::vector<char> buffer(4096);
@@ -159,7 +159,7 @@ public:
     return ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
   }
 
-private:
+ private:
   static bool Write(std::FILE* stream, std::string_view utf8) {
     bool written = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
     return std::fflush(stream) == 0 && written;
@@ -223,8 +223,8 @@ bool PosixFileSystem::WriteAll(std::u16string_view path, std::string_view bytes)
   std::string target = ResolvePath(path);
   // Unique per process and call: two programs may write the same file at the same time.
   static std::atomic<unsigned> counter{0};
-  std::string temporary = target + ".tmp" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter.fetch_add(1));
+  std::string temporary =
+      target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     return false;
@@ -261,8 +261,7 @@ std::optional<std::int64_t> PosixFileSystem::ModificationTime(std::u16string_vie
   if (::stat(ResolvePath(path).c_str(), &info) != 0) {
     return std::nullopt;
   }
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 10'000'000 +
-         info.st_mtim.tv_nsec / 100;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 10'000'000 + info.st_mtim.tv_nsec / 100;
 }
 
 bool PosixFileSystem::RemoveFile(std::u16string_view path) {
@@ -344,7 +343,7 @@ HeadlessPlatform::HeadlessPlatform() : parts_(std::make_unique<Parts>()) {}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 Host HeadlessPlatform::host() {
-  return Host{parts_->system, parts_->files,  parts_->ansi,     parts_->clock,
+  return Host{parts_->system, parts_->files,   parts_->ansi,     parts_->clock,
               parts_->pump,   parts_->dialogs, parts_->logWindow};
 }
 

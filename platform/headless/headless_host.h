@@ -11,7 +11,7 @@
 namespace vesk::platform {
 
 class PosixFileSystem : public FileSystem {
-public:
+ public:
   std::optional<std::string> ReadAll(std::u16string_view path) override;
   bool WriteAll(std::u16string_view path, std::string_view bytes) override;
   bool FileExists(std::u16string_view path) override;
@@ -32,12 +32,12 @@ public:
 int LanguageIdFromEnvironment();
 
 class HeadlessPlatform {
-public:
+ public:
   HeadlessPlatform();
   ~HeadlessPlatform();
   Host host();
 
-private:
+ private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };

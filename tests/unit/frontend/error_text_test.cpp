@@ -10,7 +10,7 @@ namespace vesk {
 namespace {
 
 class ErrorTextTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // Main file: three lines; then an included file with two lines.
     Compile({u"PROCEDURE __MAIN__()", u"A = 1", u"B = 2", u"PRINT <#_DBL>X<#_DBL>", u"FEND",
@@ -33,7 +33,9 @@ TEST_F(ErrorTextTest, NamesFileAndLineInEitherLanguage) {
   const Case cases[] = {
       {Language::English, {0, 2}, false, u"V-Script: bad thing\rat line 3: PRINT <#DBL>X<#DBL>"},
       {Language::Japanese, {0, 2}, false, u"Ｖスクリプト: bad thing\r3行目: PRINT <#DBL>X<#DBL>"},
-      {Language::English, {5, 1}, false,
+      {Language::English,
+       {5, 1},
+       false,
        u"V-Script: bad thing\rC:\\WORK\\（OLD）\\SUB.VSK: at line 2: BROKEN LINE"},
       {Language::English, {5, 1}, true, u"V-Script: bad thing\rSUB.VSK: at line 2: BROKEN LINE"},
   };

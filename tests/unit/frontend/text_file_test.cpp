@@ -18,7 +18,11 @@ TEST(TextFileDecoding, DetectsEncodingFromBytes) {
     Lines lines;
   };
   const Case cases[] = {
-      {"utf16 mark", std::string("\xFF\xFE" "a\0\r\0\n\0\x42\x30", 10), TextEncoding::Utf16Le,
+      {"utf16 mark",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\x42\x30",
+                   10),
+       TextEncoding::Utf16Le,
        {u"a", u"\u3042"}},
       {"utf8 mark", "\xEF\xBB\xBFx\ry", TextEncoding::Utf8WithMark, {u"x", u"y"}},
       {"utf8 mark only", "\xEF\xBB\xBF", TextEncoding::Ansi, {}},
@@ -47,10 +51,8 @@ TEST(TextFileEncoding, RoundTripsInEveryEncoding) {
 
 TEST(TextFileEncoding, AnsiChoiceFallsBackToUtf8OnlyWhenTextWouldBeLost) {
   const auto& cp1252 = vesk::testing::TestCodec(1252);
-  EXPECT_EQ(EncodeTextFile({u"caf\u00E9"}, TextEncoding::Ansi, true, cp1252, false),
-            "caf\xE9");
-  EXPECT_EQ(EncodeTextFile({u"\u3042"}, TextEncoding::Ansi, true, cp1252, false),
-            "\xE3\x81\x82");
+  EXPECT_EQ(EncodeTextFile({u"caf\u00E9"}, TextEncoding::Ansi, true, cp1252, false), "caf\xE9");
+  EXPECT_EQ(EncodeTextFile({u"\u3042"}, TextEncoding::Ansi, true, cp1252, false), "\xE3\x81\x82");
   // In the Japanese setting the yen sign counts as a backslash for the test, and the text
   // written is the unchanged one.
   const auto& cp932 = vesk::testing::TestCodec(932);

@@ -27,8 +27,7 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
       {{u"/rec"}, LaunchMode::Record, u"", u""},
       {{u"/REC"}, LaunchMode::Run, u"/REC", u""},  // options are case-sensitive
       {{u"/a", u"in.vsk", u"o1", u"o2"}, LaunchMode::Encode, u"in.vsk", u"o2"},
-      {{u"/_exe_bild", u"in.vsk", u"C:\\out"}, LaunchMode::BuildPreparation, u"in.vsk",
-       u"C:\\out"},
+      {{u"/_exe_bild", u"in.vsk", u"C:\\out"}, LaunchMode::BuildPreparation, u"in.vsk", u"C:\\out"},
       {{u"a.vsk", u"/k"}, LaunchMode::Run, u"a.vsk\r/k", u""},  // only the first is an option
       {{u"a.vsk", u"p", u"VESK_REBOOT_$2", u"q"}, LaunchMode::Run, u"a.vsk\rp", u""},
       // The program's own restart: run mode, the script comes from the restart record.
@@ -48,7 +47,7 @@ TEST(CommandLine, PicksModeScriptAndOutput) {
 }
 
 class ResolveScriptTest : public ::testing::Test {
-protected:
+ protected:
   ResolveScriptTest() : files_(u"C:\\WORK") {
     for (const char16_t* path : {u"C:\\WORK\\A.VSK", u"C:\\WORK\\B.VSK", u"C:\\A.VSK",
                                  u"C:\\PROG\\TOOL.VSK", u"C:\\TOOL.VSK", u"C:\\WORK\\SUB\\C.VSK"}) {
@@ -76,8 +75,8 @@ TEST_F(ResolveScriptTest, ResolvesPathsLikeTheCommandLineDoes) {
     std::u16string path;
   };
   const Case cases[] = {
-      {u"a", true, u"C:\\WORK\\A.VSK"},             // extension added, current folder
-      {u"a.txt", true, u"C:\\WORK\\A.VSK"},         // extension replaced
+      {u"a", true, u"C:\\WORK\\A.VSK"},      // extension added, current folder
+      {u"a.txt", true, u"C:\\WORK\\A.VSK"},  // extension replaced
       {u"A.vsk", true, u"C:\\WORK\\A.VSK"},
       {u".\\sub\\c.vsk", true, u"C:\\WORK\\SUB\\C.VSK"},
       {u"sub/c.vsk", true, u"C:\\WORK\\SUB\\C.VSK"},  // absolute before the folder changes
