@@ -52,13 +52,8 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
   return std::nullopt;
 }
 
-std::optional<bool> Interpreter::Truth(Frame& frame, const LineRecord& record,
-                                       std::u16string_view prefix) {
-  if (record.fast && !Stopping()) {
-    if (std::optional<bool> truth = record.fast->Truth(store_, *frame.vars)) {
-      return truth;
-    }
-  }
+std::optional<bool> Interpreter::EvaluatedTruth(Frame& frame, const LineRecord& record,
+                                                std::u16string_view prefix) {
   std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
   if (!value) {
     return std::nullopt;

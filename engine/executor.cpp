@@ -67,6 +67,8 @@ void Interpreter::RunLine(Frame& frame) {
       if (!(record.fast ? AssignNumberNow(frame, record) : AssignNumber(frame, record))) {
         Assign(frame, record);
       }
+    } else if (record.op == LineOp::kIfBlock) {
+      IfBlock(frame, record);  // the most frequent block, without the dispatch
     } else {
       Execute(frame, record);
     }

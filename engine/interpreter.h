@@ -310,7 +310,17 @@ class Interpreter final : public values::EvalHost,
                                 std::u16string_view prefix);
   // The condition of a block line: through its numeric form when it has one, else evaluated
   // and tested; nullopt after an error.
-  std::optional<bool> Truth(Frame& frame, const LineRecord& record, std::u16string_view prefix);
+  std::optional<bool> Truth(Frame& frame, const LineRecord& record, std::u16string_view prefix) {
+    if (record.fast && !Stopping()) {
+      if (std::optional<bool> truth = record.fast->Truth(store_, *frame.vars)) {
+        return truth;
+      }
+    }
+    return EvaluatedTruth(frame, record, prefix);
+  }
+  // Truth by the evaluator.
+  std::optional<bool> EvaluatedTruth(Frame& frame, const LineRecord& record,
+                                     std::u16string_view prefix);
 
   // ----- calls (calls.cpp)
   const FunctionInfo& Function(int headerLine);
