@@ -52,11 +52,7 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
   bool byte = false;
   if (fast != nullptr && !interpreter_.Stopping() &&
       fast->EvaluateNumber(interpreter_.store_, *frame_.vars, number, byte)) {
-    if (byte) {
-      out = FastExpression::NumberValue(number, true);
-    } else {
-      out.SetReal(number);
-    }
+    FastExpression::SetNumber(out, number, byte);
     return true;
   }
   std::optional<values::ScriptValue> value =

@@ -290,7 +290,7 @@ FastCallHost::Outcome Interpreter::CallFromNumbers(const values::CallSite& site,
   const std::uint32_t reportsBefore = caller.reportCount;
   if (target.kind == ResolvedCall::Kind::kUser &&
       CallWithNumbers(target, caller, numbers, result.value)) {
-    if (caller.reportCount != reportsBefore || caller.pendingUnwind || AbortFlag()) {
+    if (CallFailed(caller, reportsBefore)) {
       result.status = values::CallStatus::kReported;
     }
   } else {
@@ -578,13 +578,8 @@ bool Interpreter::CallWithNumbers(const ResolvedCall& target, Frame& caller,
   pooled.layout = nullptr;
   const std::uint32_t first = function.kind == FunctionKind::Function ? 1 : 0;
   for (std::size_t l = 0; l < numbers.size(); ++l) {
-    values::ScriptValue& slot =
-        vars.variables.At(first + static_cast<std::uint32_t>(l)).MutableAt(0);
-    if (numbers[l].byte) {
-      slot = FastExpression::NumberValue(numbers[l].value, true);
-    } else {
-      slot.SetReal(numbers[l].value);
-    }
+    FastExpression::SetNumber(vars.variables.At(first + static_cast<std::uint32_t>(l)).MutableAt(0),
+                              numbers[l].value, numbers[l].byte);
   }
   ActiveCall call(*this, thread, function, vars, caller, true);
   RunBody(call.frame);

@@ -160,7 +160,9 @@ void Interpreter::Execute(Frame& frame, LineRecord& record) {
       return;
     }
     case LineOp::kAssign:
-      Assign(frame, record);
+      if (!AssignNumber(frame, record)) {
+        Assign(frame, record);
+      }
       return;
     case LineOp::kIf:
       SingleLineIf(frame, record);
@@ -194,9 +196,6 @@ void Interpreter::ExecuteStatement(Frame& frame, LineRecord& record) {
     return;
   }
   if (!MayGoOn(frame) || record.op == LineOp::kNothing) {
-    return;
-  }
-  if (record.op == LineOp::kAssign && AssignNumber(frame, record)) {
     return;
   }
   Execute(frame, record);
@@ -272,11 +271,6 @@ void Interpreter::Print(Frame& frame, const LineRecord& record) {
 }
 
 void Interpreter::Assign(Frame& frame, const LineRecord& record) {
-  // A number never takes the append form, nor a text the numeric one: which is tried first
-  // does not matter.
-  if (AssignNumber(frame, record)) {
-    return;
-  }
   if (record.append.matches && record.append.misses < kMissesBeforeGivingUp) {
     if (AppendInPlace(frame, record)) {
       record.append.misses = 0;

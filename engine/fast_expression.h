@@ -128,6 +128,14 @@ class FastExpression {
   static values::ScriptValue NumberValue(double value, bool byte) {
     return byte ? values::ScriptValue::Byte(value != 0 ? 1 : 0) : values::ScriptValue::Real(value);
   }
+  // NumberValue written into a value in place.
+  static void SetNumber(values::ScriptValue& slot, double value, bool byte) {
+    if (byte) {
+      slot = NumberValue(value, true);
+    } else {
+      slot.SetReal(value);
+    }
+  }
 
   // The expression as the condition of IF, WHILE or UNTIL: its finished value compared with
   // 0, or nullopt.
@@ -170,11 +178,7 @@ class FastExpression {
     if (slot == nullptr) {
       return false;
     }
-    if (byte) {
-      *slot = NumberValue(value, true);
-    } else {
-      slot->SetReal(value);
-    }
+    SetNumber(*slot, value, byte);
     return true;
   }
 

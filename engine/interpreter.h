@@ -229,6 +229,8 @@ class Interpreter final : public values::EvalHost,
   // A plain statement outside the line records (the parts of a single-line IF).
   void ExecuteStatement(Frame& frame, LineRecord& record);
   void Print(Frame& frame, const LineRecord& record);
+  // An assignment the numeric forms declined (AssignNumber): a number never takes the append
+  // form, nor a text the numeric one.
   void Assign(Frame& frame, const LineRecord& record);
   // The assignment of a number through the numeric forms (with calls too); false, with
   // nothing done, when the general way has to do it. An assignment to a member of an object
