@@ -426,12 +426,8 @@ bool Interpreter::CallNumbersFirst(const values::CallSite& site, const ResolvedC
     return false;
   }
   std::array<NumberArgument, kMaxNumberArguments> numbers;
-  for (std::size_t i = 0; i < count; ++i) {
-    const FastExpression* fast = target.fastArguments[i].get();
-    if (fast == nullptr ||
-        !fast->EvaluateNumber(store_, *caller.vars, numbers[i].value, numbers[i].byte)) {
-      return false;
-    }
+  if (!FastExpression::EvaluateArguments(target.fastArguments, store_, *caller.vars, numbers)) {
+    return false;
   }
   return CallWithNumbers(target, caller, std::span(numbers.data(), count), result);
 }

@@ -421,10 +421,8 @@ bool FastExpression::RunCall(const Node& node, values::VariableStore& store,
   }
   std::array<NumberArgument, kMaxNumberArguments> numbers;
   const std::size_t count = node.indexes.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!node.indexes[k]->EvaluateNumber(store, vars, numbers[k].value, numbers[k].byte)) {
-      return false;
-    }
+  if (!EvaluateArguments(node.indexes, store, vars, numbers)) {
+    return false;
   }
   values::CallResult result;
   switch (node.host->CallFromNumbers(*node.site, vars, std::span(numbers.data(), count), result)) {

@@ -86,6 +86,19 @@ class FastExpression {
   static std::unique_ptr<FastExpression> Build(const values::ExpressionTree& tree,
                                                FastCallHost* host = nullptr);
   bool HasCalls() const { return calls_; }
+  // The finished values of call arguments (at most kMaxNumberArguments), each as
+  // EvaluateNumber gives it; false when one has no numeric form or gives up.
+  static bool EvaluateArguments(std::span<const std::unique_ptr<FastExpression>> arguments,
+                                values::VariableStore& store, values::EvalFrame& vars,
+                                std::span<NumberArgument> numbers) {
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+      if (!arguments[k] ||
+          !arguments[k]->EvaluateNumber(store, vars, numbers[k].value, numbers[k].byte)) {
+        return false;
+      }
+    }
+    return true;
+  }
   // EvaluateNumber for a form with calls. A form with calls cannot always give up without
   // trace: once a call was made, leaves holds what the evaluation took so far and the
   // evaluator has to finish from there (Evaluator::EvaluateResuming).
