@@ -478,12 +478,7 @@ class ActiveCall {
 };
 
 bool Interpreter::CallTooDeep(const ScriptThread& thread) const {
-  char stackMark = 0;
-  const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&stackMark);
-  // The stack grows down on every platform we build for; the distance from where the run
-  // started is what the nested calls use.
-  const std::uintptr_t used = thread.stackBase > here ? thread.stackBase - here : 0;
-  return thread.depth >= kMaxCallDepth || used > stackBudget_;
+  return thread.depth >= kMaxCallDepth || StackUsed(thread) > stackBudget_;
 }
 
 values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
@@ -562,6 +557,12 @@ bool Interpreter::CallWithNumbers(const ResolvedCall& target, Frame& caller,
     return false;
   }
   ScriptThread& thread = Thread();
+  if (!function.numeric && function.numericTries > 0) {
+    CompileNumeric(function);
+  }
+  if (function.numeric && CallCompiled(function, target, thread, numbers, result)) {
+    return true;
+  }
   const auto depth = static_cast<std::size_t>(thread.depth);
   if (depth >= thread.framePool.size() || CallTooDeep(thread)) {
     return false;

@@ -6,48 +6,13 @@
 #include <functional>
 #include <limits>
 
+#include "engine/number_operators.h"
+
 namespace vesk::engine {
 namespace {
 
 using values::BinaryOperator;
 using values::ExpressionNode;
-
-constexpr double kTwoTo63 = 9223372036854775808.0;
-
-// The operands of AND, OR and XOR: truncated toward zero to 64 bits.
-std::optional<std::int64_t> Truncated(double real) {
-  if (!std::isfinite(real)) {
-    return std::nullopt;
-  }
-  const double t = std::trunc(real);
-  if (t < -kTwoTo63 || t >= kTwoTo63) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(t);
-}
-
-// The operands of MOD that are no whole numbers: rounded half to even to 64 bits.
-[[gnu::noinline]] std::optional<std::int64_t> RoundedFraction(double real) {
-  if (!std::isfinite(real)) {
-    return std::nullopt;
-  }
-  double r = std::round(real);
-  if (std::fabs(real - std::trunc(real)) == 0.5) {
-    r = 2.0 * std::round(real / 2.0);
-  }
-  if (r < -kTwoTo63 || r >= kTwoTo63) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(r);
-}
-
-// The operands of MOD: whole numbers as they are, others rounded half to even.
-inline std::optional<std::int64_t> Rounded(double real) {
-  if (IsWholeNumber(real)) {
-    return static_cast<std::int64_t>(real);
-  }
-  return RoundedFraction(real);
-}
 
 // The real an element holds, as a node's value.
 inline bool ReadReal(const values::ScriptValue& element, double& value, bool& byte) {
@@ -58,10 +23,6 @@ inline bool ReadReal(const values::ScriptValue& element, double& value, bool& by
   value = *real;
   byte = false;
   return true;
-}
-
-bool Plain(const values::NameNode& name) {
-  return name.dots == 0 && name.wellFormed && name.emptyGroups == 0;
 }
 
 std::optional<std::uint32_t> SlotIn(values::VariableScope& scope,
@@ -76,63 +37,6 @@ std::optional<std::uint32_t> SlotIn(values::VariableScope& scope,
     return static_cast<std::uint32_t>(variable - first);
   }
   return std::nullopt;
-}
-
-// What one operator does with two reals: arithmetic gives a number, a comparison a truth
-// (1 or 0, as a byte). MOD of operands that do not round to whole numbers or by 0, and the
-// bit operators, are left to the caller.
-enum class Applied { kNumber, kTruth, kGiveUp };
-
-inline Applied ApplyOperator(BinaryOperator op, double x, double y, double& out) {
-  switch (op) {
-    case BinaryOperator::kAdd:
-      out = x + y;
-      return Applied::kNumber;
-    case BinaryOperator::kSubtract:
-      out = x - y;
-      return Applied::kNumber;
-    case BinaryOperator::kMultiply:
-      out = x * y;
-      return Applied::kNumber;
-    case BinaryOperator::kDivide:
-      out = y == 0 ? 0.0 : x / y;
-      return Applied::kNumber;
-    case BinaryOperator::kMod: {
-      if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
-        const auto p = static_cast<std::int64_t>(x);
-        const auto q = static_cast<std::int64_t>(y);
-        out = q == -1 ? 0.0 : static_cast<double>(p % q);
-        return Applied::kNumber;
-      }
-      const std::optional<std::int64_t> p = Rounded(x);
-      const std::optional<std::int64_t> q = Rounded(y);
-      if (!p || !q || *q == 0) {
-        return Applied::kGiveUp;
-      }
-      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
-      return Applied::kNumber;
-    }
-    case BinaryOperator::kEqual:
-      out = x == y ? 1.0 : 0.0;
-      return Applied::kTruth;
-    case BinaryOperator::kNotEqual:
-      out = !(x == y) ? 1.0 : 0.0;
-      return Applied::kTruth;
-    case BinaryOperator::kLess:
-      out = x < y ? 1.0 : 0.0;
-      return Applied::kTruth;
-    case BinaryOperator::kGreater:
-      out = x > y ? 1.0 : 0.0;
-      return Applied::kTruth;
-    case BinaryOperator::kLessEqual:
-      out = x < y || x == y ? 1.0 : 0.0;
-      return Applied::kTruth;
-    case BinaryOperator::kGreaterEqual:
-      out = x > y || x == y ? 1.0 : 0.0;
-      return Applied::kTruth;
-    default:
-      return Applied::kGiveUp;
-  }
 }
 
 }  // namespace
@@ -235,7 +139,7 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
     }
     case ExpressionNode::Kind::kName: {
       const values::NameNode& name = *tree.names[static_cast<std::size_t>(source.ref)];
-      if (!Plain(name)) {
+      if (!IsPlainName(name)) {
         return nullptr;
       }
       building.constant = false;
@@ -298,7 +202,7 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
 
 FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node& left,
                                                   const Node& right) {
-  if (op == BinaryOperator::kOr || op == BinaryOperator::kXor || op == BinaryOperator::kAnd) {
+  if (IsBitOperator(op)) {
     return &RunBits;
   }
   const Operand l = left.run == &RunName ? Operand::kName : Operand::kAny;
@@ -483,21 +387,13 @@ bool FastExpression::RunBits(const Node& node, values::VariableStore& store,
       !node.right->run(*node.right, store, vars, y, ignored)) {
     return false;
   }
-  const std::optional<std::int64_t> p = Truncated(x);
-  const std::optional<std::int64_t> q = Truncated(y);
-  if (!p || !q) {
+  const std::optional<double> bits = ApplyBits(node.op, x, y);
+  if (!bits) {
     return false;
   }
-  value = static_cast<double>(node.op == BinaryOperator::kOr    ? (*p | *q)
-                              : node.op == BinaryOperator::kXor ? (*p ^ *q)
-                                                                : (*p & *q));
+  value = *bits;
   byte = false;
   return true;
-}
-
-double FastExpression::Finished(double value, values::VariableStore& store) {
-  return values::FinishExpressionValue(values::ScriptValue::Real(value), store.Rules().values)
-      .RealPayload();
 }
 
 bool FastExpression::IsConstant() const {
@@ -554,7 +450,7 @@ std::optional<std::size_t> FastExpression::ElementOffset(
 }
 
 std::unique_ptr<FastExpression::Target> FastExpression::BuildTarget(const values::NameNode& name) {
-  if (!Plain(name)) {
+  if (!IsPlainName(name)) {
     return nullptr;
   }
   auto target = std::make_unique<Target>();

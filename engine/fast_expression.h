@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/number_operators.h"
 #include "values/expression.h"
 #include "values/expression_tree.h"
 #include "values/script_value.h"
@@ -45,13 +46,6 @@ inline values::Variable* FindSlot(values::VariableStore& store, values::EvalFram
     return &(cache.global ? globals : vars.variables).At(cache.slot);
   }
   return FindSlotSlow(store, vars, name, cache);
-}
-
-// A whole number within the range where doubles count every integer: nothing to round.
-inline bool IsWholeNumber(double real) {
-  constexpr double kTwoTo53 = 9007199254740992.0;
-  return real > -kTwoTo53 && real < kTwoTo53 &&
-         static_cast<double>(static_cast<std::int64_t>(real)) == real;
 }
 
 // A number given to a parameter: a real, or the byte of a comparison.
@@ -86,6 +80,10 @@ class FastExpression {
   static std::unique_ptr<FastExpression> Build(const values::ExpressionTree& tree,
                                                FastCallHost* host = nullptr);
   bool HasCalls() const { return calls_; }
+  // A name without dots and with well-formed indexes: a variable or an element, if anything.
+  static bool IsPlainName(const values::NameNode& name) {
+    return name.dots == 0 && name.wellFormed && name.emptyGroups == 0;
+  }
   // The finished values of call arguments (at most kMaxNumberArguments), each as
   // EvaluateNumber gives it; false when one has no numeric form or gives up.
   static bool EvaluateArguments(std::span<const std::unique_ptr<FastExpression>> arguments,
@@ -291,8 +289,9 @@ class FastExpression {
   }
   static values::ScriptValue* ElementSlot(const Target& target, values::Variable& variable,
                                           values::VariableStore& store, values::EvalFrame& vars);
-  // A real finished as a whole expression's value is (rounded to 12 decimals).
-  [[gnu::noinline]] static double Finished(double value, values::VariableStore& store);
+  static double Finished(double value, const values::VariableStore& store) {
+    return FinishedReal(value, store.Rules().values);
+  }
   // The offset of array[index] for an index that is a plain variable: a whole number within
   // the bounds of a one-dimensional array; false for the general way.
   static bool NameIndexOffset(const values::Variable& variable, const FastExpression& index,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fast_expression.h"
+#include "engine/numeric_function.h"
 #include "frontend/compiled_script.h"
 #include "values/expression_tree.h"
 
@@ -37,6 +38,10 @@ struct FunctionInfo {
   // for frames of the function's own module (upper case; empty outside modules).
   std::uint64_t layoutStamp = 0;
   std::u16string layoutModule;
+  // The body compiled for calls with numbers (numeric_function.h), when it can be, and the
+  // calls left that may try to compile it (filled under the engine lock).
+  mutable std::unique_ptr<NumericFunction> numeric;
+  mutable int numericTries = 8;
 };
 
 // The resolution of one call site for callers in one module. A site keeps a short chain of

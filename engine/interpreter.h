@@ -367,6 +367,25 @@ class Interpreter final : public values::EvalHost,
   bool CallNumbersFirst(const values::CallSite& site, const ResolvedCall& target, Frame& caller,
                         values::ScriptValue& result);
   bool CallTooDeep(const ScriptThread& thread) const;
+  // The stack the nested calls of the thread use up to here.
+  static std::size_t StackUsed(const ScriptThread& thread) {
+    char stackMark = 0;
+    const std::uintptr_t here = reinterpret_cast<std::uintptr_t>(&stackMark);
+    // The stack grows down on every platform we build for; the distance from where the run
+    // started is what the nested calls use.
+    return thread.stackBase > here ? thread.stackBase - here : 0;
+  }
+
+  // ----- functions compiled for numbers (numeric_calls.cpp)
+  // A call of a function with its compiled form, when it has one: the result, or false with
+  // nothing done that shows (the call goes the general way then).
+  bool CallCompiled(const FunctionInfo& function, const ResolvedCall& target, ScriptThread& thread,
+                    std::span<const NumberArgument> numbers, values::ScriptValue& result);
+  // Tries to compile the function (one with a fixed layout and no VAR parameters).
+  void CompileNumeric(const FunctionInfo& function);
+  // Runs the compiled function at a call depth; false when it gave up.
+  bool RunNumeric(const NumericFunction& function, const double* arguments, ScriptThread& thread,
+                  int depth, double& result);
   // The arguments are Thread().args[argBase, argBase + argCount).
   values::ScriptValue CallUserFunction(const FunctionInfo& function, std::u16string_view module,
                                        Frame& caller, std::size_t argBase, std::size_t argCount,

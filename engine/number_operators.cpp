@@ -1,0 +1,41 @@
+#include "engine/number_operators.h"
+
+#include <cmath>
+
+namespace vesk::engine {
+namespace {
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+}  // namespace
+
+double FinishedReal(double value, const values::ValueOptions& options) {
+  return values::FinishExpressionValue(values::ScriptValue::Real(value), options).RealPayload();
+}
+
+std::optional<std::int64_t> Truncated(double real) {
+  if (!std::isfinite(real)) {
+    return std::nullopt;
+  }
+  const double t = std::trunc(real);
+  if (t < -kTwoTo63 || t >= kTwoTo63) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(t);
+}
+
+std::optional<std::int64_t> RoundedFraction(double real) {
+  if (!std::isfinite(real)) {
+    return std::nullopt;
+  }
+  double r = std::round(real);
+  if (std::fabs(real - std::trunc(real)) == 0.5) {
+    r = 2.0 * std::round(real / 2.0);
+  }
+  if (r < -kTwoTo63 || r >= kTwoTo63) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(r);
+}
+
+}  // namespace vesk::engine

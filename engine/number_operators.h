@@ -1,0 +1,120 @@
+// Arithmetic, comparison and bit operators on two reals, as the evaluator computes them, for
+// the numeric forms of expressions and the functions compiled for numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "values/expression_tree.h"
+#include "values/script_value.h"
+
+namespace vesk::engine {
+
+// A whole number within the range where doubles count every integer: nothing to round.
+inline bool IsWholeNumber(double real) {
+  constexpr double kTwoTo53 = 9007199254740992.0;
+  return real > -kTwoTo53 && real < kTwoTo53 &&
+         static_cast<double>(static_cast<std::int64_t>(real)) == real;
+}
+
+// A real finished as a whole expression's value is (rounded to 12 decimals).
+[[gnu::noinline]] double FinishedReal(double value, const values::ValueOptions& options);
+
+// The operands of AND, OR and XOR: truncated toward zero to 64 bits.
+std::optional<std::int64_t> Truncated(double real);
+
+// The operands of MOD that are no whole numbers: rounded half to even to 64 bits.
+[[gnu::noinline]] std::optional<std::int64_t> RoundedFraction(double real);
+
+// The operands of MOD: whole numbers as they are, others rounded half to even.
+inline std::optional<std::int64_t> Rounded(double real) {
+  if (IsWholeNumber(real)) {
+    return static_cast<std::int64_t>(real);
+  }
+  return RoundedFraction(real);
+}
+
+// OR, XOR or AND of the truncated operands; nullopt when one does not fit.
+inline std::optional<double> ApplyBits(values::BinaryOperator op, double x, double y) {
+  const std::optional<std::int64_t> p = Truncated(x);
+  const std::optional<std::int64_t> q = Truncated(y);
+  if (!p || !q) {
+    return std::nullopt;
+  }
+  return static_cast<double>(op == values::BinaryOperator::kOr    ? (*p | *q)
+                             : op == values::BinaryOperator::kXor ? (*p ^ *q)
+                                                                  : (*p & *q));
+}
+
+// What one operator does with two reals: arithmetic gives a number, a comparison a truth
+// (1 or 0, as a byte). MOD of operands that do not round to whole numbers or by 0, and the
+// bit operators, are left to the caller.
+enum class Applied { kNumber, kTruth, kGiveUp };
+
+[[gnu::always_inline]] inline Applied ApplyOperator(values::BinaryOperator op, double x, double y,
+                                                    double& out) {
+  using values::BinaryOperator;
+  switch (op) {
+    case BinaryOperator::kAdd:
+      out = x + y;
+      return Applied::kNumber;
+    case BinaryOperator::kSubtract:
+      out = x - y;
+      return Applied::kNumber;
+    case BinaryOperator::kMultiply:
+      out = x * y;
+      return Applied::kNumber;
+    case BinaryOperator::kDivide:
+      out = y == 0 ? 0.0 : x / y;
+      return Applied::kNumber;
+    case BinaryOperator::kMod: {
+      if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
+        const auto p = static_cast<std::int64_t>(x);
+        const auto q = static_cast<std::int64_t>(y);
+        out = q == -1 ? 0.0 : static_cast<double>(p % q);
+        return Applied::kNumber;
+      }
+      const std::optional<std::int64_t> p = Rounded(x);
+      const std::optional<std::int64_t> q = Rounded(y);
+      if (!p || !q || *q == 0) {
+        return Applied::kGiveUp;
+      }
+      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      return Applied::kNumber;
+    }
+    case BinaryOperator::kEqual:
+      out = x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kNotEqual:
+      out = !(x == y) ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kLess:
+      out = x < y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kGreater:
+      out = x > y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kLessEqual:
+      out = x < y || x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    case BinaryOperator::kGreaterEqual:
+      out = x > y || x == y ? 1.0 : 0.0;
+      return Applied::kTruth;
+    default:
+      return Applied::kGiveUp;
+  }
+}
+
+inline bool IsComparison(values::BinaryOperator op) {
+  using values::BinaryOperator;
+  return op == BinaryOperator::kEqual || op == BinaryOperator::kNotEqual ||
+         op == BinaryOperator::kLess || op == BinaryOperator::kGreater ||
+         op == BinaryOperator::kLessEqual || op == BinaryOperator::kGreaterEqual;
+}
+
+inline bool IsBitOperator(values::BinaryOperator op) {
+  using values::BinaryOperator;
+  return op == BinaryOperator::kOr || op == BinaryOperator::kXor || op == BinaryOperator::kAnd;
+}
+
+}  // namespace vesk::engine
