@@ -2,8 +2,9 @@
 // its user functions, resolves calls for the evaluator, and reports errors with TRY handling.
 // One translation unit per concern: interpreter.cpp (run protocol, frames, pacing),
 // line_builder.cpp (line records), executor.cpp (statements), control_flow.cpp (blocks and
-// TRY), calls.cpp (calls and user functions), errors.cpp (error reports), hooks.cpp (compile
-// and check hooks), builtin_context.cpp (what built-ins see of the engine).
+// TRY), calls.cpp (calls and user functions), numeric_calls.cpp (functions compiled for
+// numbers), errors.cpp (error reports), hooks.cpp (compile and check hooks),
+// builtin_context.cpp (what built-ins see of the engine).
 //
 // Threads: the main script thread and the script threads started by THREAD run lines of the
 // same script on the same state. A thread runs a statement only while it holds the engine
