@@ -34,7 +34,7 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
   const int triesLeft = function.numericTries - 1;
   function.numericTries = 0;
   if (function.kind != FunctionKind::Function ||
-      function.parameters.size() >= NumericFunction::kMaxSlots) {
+      function.parameters.size() > NumericFunction::kMaxParameters) {
     return;
   }
   // A frame of the function as a call enters it, where its names are looked up.
@@ -110,8 +110,7 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
 
   auto numeric = std::make_unique<NumericFunction>();
   Source source(*this, function, frame, *numeric);
-  switch (numeric->Compile(function.bodyCount, static_cast<std::uint32_t>(vars.variables.Size()),
-                           source)) {
+  switch (numeric->Compile(function.bodyCount, source)) {
     case NumericFunction::Outcome::kCompiled:
       function.numeric = std::move(numeric);
       break;
@@ -126,19 +125,17 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
 // The values of an expression wait on a stack, each a real or the byte of a comparison,
 // which only conditions, arithmetic and the bit operators take; anything else with a byte
 // gives up, as the numeric forms of expressions do.
-bool Interpreter::RunNumeric(const NumericFunction& function, const double* arguments,
+bool Interpreter::RunNumeric(const NumericFunction& function, double* arguments,
                              ScriptThread& thread, int depth, double& result) {
   if (depth >= kMaxCallDepth || StackUsed(thread) > stackBudget_) {
     return false;
   }
   using Op = NumericFunction::Op;
   using Operand = NumericFunction::Operand;
-  std::array<double, NumericFunction::kMaxSlots> locals;
-  locals[0] = 0;
+  // The parameters are the arguments where the caller left them, which it no longer reads.
+  double* const parameters = arguments;
+  double resultValue = 0;
   bool resultSet = false;
-  for (std::uint32_t slot = 1; slot < function.SlotCount(); ++slot) {
-    locals[slot] = arguments[slot - 1];
-  }
   std::array<double, NumericFunction::kMaxStack> values;
   std::array<bool, NumericFunction::kMaxStack> bytes;
   std::size_t top = 0;  // values in use
@@ -147,6 +144,18 @@ bool Interpreter::RunNumeric(const NumericFunction& function, const double* argu
   const auto finish = [&options](double& value) {
     if (!IsWholeNumber(value)) {
       value = FinishedReal(value, options);
+    }
+  };
+  // An operand of an operator: popped, a parameter, or the instruction's number.
+  const auto take = [&](Operand from, std::uint32_t slot, double number, double& value,
+                        bool& byte) {
+    byte = false;
+    if (from == Operand::kStack) {
+      --top;
+      value = values[top];
+      byte = bytes[top];
+    } else {
+      value = from == Operand::kParameter ? parameters[slot] : number;
     }
   };
   const NumericFunction::Instruction* const code = function.Code().data();
@@ -168,33 +177,26 @@ bool Interpreter::RunNumeric(const NumericFunction& function, const double* argu
         values[top] = at->number;
         bytes[top++] = false;
         break;
-      case Op::kLocal:
-        if (at->slot == 0 && !resultSet) {
+      case Op::kParameter:
+        values[top] = parameters[at->slot];
+        bytes[top++] = false;
+        break;
+      case Op::kResult:
+        if (!resultSet) {
           return false;  // RESULT is still empty
         }
-        values[top] = locals[at->slot];
+        values[top] = resultValue;
         bytes[top++] = false;
         break;
       case Op::kBinary:
       case Op::kCompareJump: {
-        double y = at->number;
+        // The right operand is on top of the left one.
+        double y = 0;
+        double x = 0;
         bool yByte = false;
-        if (at->right == Operand::kStack) {
-          --top;
-          y = values[top];
-          yByte = bytes[top];
-        } else if (at->right == Operand::kLocal) {
-          y = locals[at->rightSlot];
-        }
-        double x = at->number;
         bool xByte = false;
-        if (at->left == Operand::kStack) {
-          --top;
-          x = values[top];
-          xByte = bytes[top];
-        } else if (at->left == Operand::kLocal) {
-          x = locals[at->slot];
-        }
+        take(at->right, at->rightSlot, at->number, y, yByte);
+        take(at->left, at->slot, at->number, x, xByte);
         double out = 0;
         bool truth = false;
         if (IsBitOperator(at->binary)) {
@@ -245,13 +247,18 @@ bool Interpreter::RunNumeric(const NumericFunction& function, const double* argu
         break;
       }
       case Op::kStore:
+      case Op::kStoreResult:
         --top;
         if (bytes[top]) {
           return false;
         }
         finish(values[top]);
-        locals[at->slot] = values[top];
-        resultSet = resultSet || at->slot == 0;
+        if (at->op == Op::kStore) {
+          parameters[at->slot] = values[top];
+        } else {
+          resultValue = values[top];
+          resultSet = true;
+        }
         break;
       case Op::kJumpUnless: {
         --top;
@@ -271,7 +278,7 @@ bool Interpreter::RunNumeric(const NumericFunction& function, const double* argu
         if (!resultSet) {
           return false;
         }
-        result = locals[0];
+        result = resultValue;
         return true;
     }
   }

@@ -26,19 +26,22 @@ bool Usable(const values::ExpressionTree& tree) {
 
 }  // namespace
 
-NumericFunction::Outcome NumericFunction::Compile(int bodyCount, std::uint32_t slotCount,
-                                                  Source& source) {
+NumericFunction::Outcome NumericFunction::Compile(int bodyCount, Source& source) {
   code_.clear();
-  slotCount_ = slotCount;
   height_ = 0;
   highest_ = 0;
   notYet_ = false;
-  if (slotCount == 0 || slotCount > kMaxSlots || !CompileLines(0, bodyCount, source) ||
-      highest_ > static_cast<int>(kMaxStack)) {
+  if (!CompileLines(0, bodyCount, source) || highest_ > static_cast<int>(kMaxStack)) {
     code_.clear();
     return notYet_ ? Outcome::kNotYet : Outcome::kNever;
   }
   Emit({.op = Op::kReturn});
+  // A jump to the end returns at once.
+  for (Instruction& instruction : code_) {
+    if (instruction.op == Op::kJump && code_[instruction.jump].op == Op::kReturn) {
+      instruction.op = Op::kReturn;
+    }
+  }
   return Outcome::kCompiled;
 }
 
@@ -131,7 +134,7 @@ bool NumericFunction::CompileStatement(const LineRecord& record, Source& source)
       if (!slot || !CompileExpression(*record.expression, source)) {
         return false;
       }
-      Emit({.op = Op::kStore, .slot = *slot});
+      EmitStore(*slot);
       return true;
     }
     default:
@@ -168,7 +171,7 @@ bool NumericFunction::CompileNode(const values::ExpressionTree& tree, std::int32
       if (!slot) {
         return false;
       }
-      Emit({.op = Op::kLocal, .slot = *slot});
+      EmitRead(*slot);
       return true;
     }
     case ExpressionNode::Kind::kNegate:
@@ -187,7 +190,8 @@ bool NumericFunction::CompileNode(const values::ExpressionTree& tree, std::int32
       return true;
     case ExpressionNode::Kind::kCall: {
       const values::CallSite& site = *tree.calls[static_cast<std::size_t>(node.ref)];
-      if (site.GetKind() != values::CallSite::Kind::kCall || site.Arguments().size() >= kMaxSlots) {
+      if (site.GetKind() != values::CallSite::Kind::kCall ||
+          site.Arguments().size() > kMaxParameters) {
         return false;
       }
       const NumericFunction* callee = source.Callee(site, notYet_);
@@ -213,7 +217,8 @@ bool NumericFunction::CompileNode(const values::ExpressionTree& tree, std::int32
 void NumericFunction::Emit(const Instruction& instruction) {
   switch (instruction.op) {
     case Op::kNumber:
-    case Op::kLocal:
+    case Op::kParameter:
+    case Op::kResult:
       ++height_;
       break;
     case Op::kBinary:
@@ -223,6 +228,7 @@ void NumericFunction::Emit(const Instruction& instruction) {
       height_ -= StackOperands(instruction);
       break;
     case Op::kStore:
+    case Op::kStoreResult:
     case Op::kJumpUnless:
       --height_;
       break;
@@ -236,14 +242,24 @@ void NumericFunction::Emit(const Instruction& instruction) {
   code_.push_back(instruction);
 }
 
+void NumericFunction::EmitRead(std::uint32_t slot) {
+  Emit(slot == 0 ? Instruction{.op = Op::kResult}
+                 : Instruction{.op = Op::kParameter, .slot = slot - 1});
+}
+
+void NumericFunction::EmitStore(std::uint32_t slot) {
+  Emit(slot == 0 ? Instruction{.op = Op::kStoreResult}
+                 : Instruction{.op = Op::kStore, .slot = slot - 1});
+}
+
 // An operand whose code is a single push of a parameter or a number is taken in place. The
 // code of an operand ends with the instruction that gives its value, so a push at its end is
 // the whole operand; no jump leads into an expression.
 void NumericFunction::EmitBinary(values::BinaryOperator op) {
   Instruction binary{.op = Op::kBinary, .binary = op};
   const auto inPlace = [&](const Instruction& push, Operand& operand, std::uint32_t& slot) {
-    if (push.op == Op::kLocal && push.slot != 0) {  // RESULT may still be empty
-      operand = Operand::kLocal;
+    if (push.op == Op::kParameter) {
+      operand = Operand::kParameter;
       slot = push.slot;
       return true;
     }

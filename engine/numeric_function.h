@@ -19,37 +19,39 @@ struct LineRecord;
 
 class NumericFunction {
  public:
-  // RESULT and at most this many parameters; values waiting for their operator.
-  static constexpr std::uint32_t kMaxSlots = 9;
+  // Parameters at most; values waiting for their operator.
+  static constexpr std::uint32_t kMaxParameters = 8;
   static constexpr std::uint32_t kMaxStack = 32;
 
   enum class Op : std::uint8_t {
     kLine,         // a line step: the pacing, then a stop ends the try
     kStopCheck,    // a stop ends the try (the part of a single-line IF)
     kNumber,       // push number
-    kLocal,        // push the variable in slot (it must have been given a value)
+    kParameter,    // push parameter slot
+    kResult,       // push RESULT (it must have been given a value)
     kBinary,       // the operator on its operands; push its value
     kCompareJump,  // the comparison on its operands; jump when it is false
     kNegate,
     kNot,
-    kCall,        // pop count arguments and finish them; push the callee's result
-    kStore,       // pop, finish and store into slot
-    kJumpUnless,  // pop a condition; jump when it is false
+    kCall,         // pop count arguments and finish them; push the callee's result
+    kStore,        // pop, finish and store into parameter slot
+    kStoreResult,  // pop, finish and store into RESULT
+    kJumpUnless,   // pop a condition; jump when it is false
     kJump,
     kReturn,
   };
   // Where an operand of kBinary and kCompareJump comes from.
   enum class Operand : std::uint8_t {
-    kStack,   // popped (the right one first)
-    kLocal,   // a parameter: slot (left) or rightSlot (right)
-    kNumber,  // number
+    kStack,      // popped (the right one first)
+    kParameter,  // slot (left) or rightSlot (right)
+    kNumber,     // number
   };
   struct Instruction {
     Op op = Op::kReturn;
     values::BinaryOperator binary = values::BinaryOperator::kAdd;
     Operand left = Operand::kStack;
     Operand right = Operand::kStack;
-    std::uint32_t slot = 0;  // kLocal, kStore; kCall: the argument count
+    std::uint32_t slot = 0;  // kParameter, kStore: the parameter; kCall: the argument count
     std::uint32_t rightSlot = 0;
     std::uint32_t jump = 0;  // kCompareJump, kJumpUnless, kJump: the instruction to go on with
     double number = 0;
@@ -61,7 +63,8 @@ class NumericFunction {
    public:
     // The record of a body line, or nullptr when the line cannot be compiled.
     virtual const LineRecord* Record(int bodyLine) = 0;
-    // The slot of the function's own variable a plain name stands for.
+    // The slot of the function's own variable a plain name stands for: 0 for RESULT, then
+    // the parameters.
     virtual std::optional<std::uint32_t> Slot(const values::NameNode& name) = 0;
     // The compiled callee of a call of a user function with numbers, or nullptr; notYet tells
     // that the callee may be compiled later.
@@ -76,12 +79,10 @@ class NumericFunction {
     kNotYet,  // a callee is not compiled yet
     kNever,   // the body has a line of another kind
   };
-  // Compiles the body of bodyCount lines of a function with slotCount variables (RESULT in
-  // slot 0, then the parameters).
-  Outcome Compile(int bodyCount, std::uint32_t slotCount, Source& source);
+  // Compiles the body of bodyCount lines of a function.
+  Outcome Compile(int bodyCount, Source& source);
 
   const std::vector<Instruction>& Code() const { return code_; }
-  std::uint32_t SlotCount() const { return slotCount_; }
   // The calls that gave up; past a few, the function is not run compiled any more.
   int misses = 0;
 
@@ -93,6 +94,9 @@ class NumericFunction {
   bool CompileNode(const values::ExpressionTree& tree, std::int32_t index, int depth,
                    Source& source);
   void Emit(const Instruction& instruction);
+  // Pushes or stores the variable in a slot of Source::Slot.
+  void EmitRead(std::uint32_t slot);
+  void EmitStore(std::uint32_t slot);
   // An operator, taking a parameter or a number on either side in the instruction itself.
   void EmitBinary(values::BinaryOperator op);
   // The jump past a part when the condition just compiled is false; its index, to patch.
@@ -100,7 +104,6 @@ class NumericFunction {
   std::uint32_t Here() const { return static_cast<std::uint32_t>(code_.size()); }
 
   std::vector<Instruction> code_;
-  std::uint32_t slotCount_ = 0;
   int height_ = 0;  // values on the stack after the code so far
   int highest_ = 0;
   bool notYet_ = false;
