@@ -552,8 +552,7 @@ bool Interpreter::CallWithNumbers(const ResolvedCall& target, Frame& caller,
                                   std::span<const NumberArgument> numbers,
                                   values::ScriptValue& result) {
   const FunctionInfo& function = *target.function;
-  if (!function.fixedLayout || function.anyByReference ||
-      numbers.size() != function.parameters.size() || AbortFlag()) {
+  if (!function.TakesNumbers(numbers.size()) || AbortFlag()) {
     return false;
   }
   ScriptThread& thread = Thread();

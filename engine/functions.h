@@ -38,6 +38,11 @@ struct FunctionInfo {
   // for frames of the function's own module (upper case; empty outside modules).
   std::uint64_t layoutStamp = 0;
   std::u16string layoutModule;
+  // A call with this many arguments can hand them over as numbers, straight into the slots
+  // of a frame with the fixed layout.
+  bool TakesNumbers(std::size_t argumentCount) const {
+    return fixedLayout && !anyByReference && argumentCount == parameters.size();
+  }
   // The body compiled for calls with numbers (numeric_function.h), when it can be, and the
   // calls left that may try to compile it (filled under the engine lock).
   mutable std::unique_ptr<NumericFunction> numeric;

@@ -6,6 +6,9 @@
 
 namespace vesk::engine {
 
+// A compiled function takes the numbers that a call hands over.
+static_assert(NumericFunction::kMaxParameters <= kMaxNumberArguments);
+
 bool Interpreter::CallCompiled(const FunctionInfo& function, const ResolvedCall& target,
                                ScriptThread& thread, std::span<const NumberArgument> numbers,
                                values::ScriptValue& result) {
@@ -84,8 +87,8 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
       const ResolvedCall resolved = self_.ResolveNow(site.Name(), *frame_.vars, false);
       const FunctionInfo* callee = resolved.function;
       if (resolved.kind != ResolvedCall::Kind::kUser || callee == nullptr ||
-          callee->kind != FunctionKind::Function || !callee->fixedLayout ||
-          callee->anyByReference || callee->parameters.size() != site.Arguments().size() ||
+          callee->kind != FunctionKind::Function ||
+          !callee->TakesNumbers(site.Arguments().size()) ||
           resolved.calleeModule != callee->layoutModule) {
         return nullptr;
       }
