@@ -288,9 +288,12 @@ FastCallHost::Outcome Interpreter::CallFromNumbers(const values::CallSite& site,
   std::unique_ptr<ResolvedCall> owner;
   const ResolvedCall& target = Resolve(site, caller, false, owner);
   const std::uint32_t reportsBefore = caller.reportCount;
-  if (target.kind == ResolvedCall::Kind::kUser &&
-      CallWithNumbers(target, caller, numbers, result.value)) {
-    if (CallFailed(caller, reportsBefore)) {
+  if (target.kind == ResolvedCall::Kind::kUser) {
+    // The numbers first; what they cannot do takes the arguments as values (the numbers are
+    // not tried once more).
+    if ((!CallWithNumbers(target, caller, numbers, result.value) &&
+         !CallWithArguments(site, target, caller, {}, result.value)) ||
+        CallFailed(caller, reportsBefore)) {
       result.status = values::CallStatus::kReported;
     }
   } else {
@@ -344,22 +347,13 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       if (!fileCall && !thread && CallNumbersFirst(site, target, caller, result.value)) {
         break;
       }
-      std::vector<Argument>& args = Thread().args;
-      const std::size_t base = args.size();
-      struct Restore {
-        std::vector<Argument>& args;
-        std::size_t base;
-        ~Restore() { args.resize(base); }
-      } restore{args, base};
-      if (!PushArguments(site, target, caller, fileCall)) {
-        return {values::ScriptValue(), values::CallStatus::kReported};
-      }
       CallFlags flags;
       flags.paramStr = fileCall;
       flags.fileCall = fileCall;
       flags.thread = thread;
-      result.value = CallUserFunction(*target.function, target.calleeModule, caller, base,
-                                      args.size() - base, flags);
+      if (!CallWithArguments(site, target, caller, flags, result.value)) {
+        return {values::ScriptValue(), values::CallStatus::kReported};
+      }
       break;
     }
     case ResolvedCall::Kind::kCom:
@@ -376,6 +370,23 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
     result.status = values::CallStatus::kReported;
   }
   return result;
+}
+
+bool Interpreter::CallWithArguments(const values::CallSite& site, const ResolvedCall& target,
+                                    Frame& caller, CallFlags flags, values::ScriptValue& result) {
+  std::vector<Argument>& args = Thread().args;
+  const std::size_t base = args.size();
+  struct Restore {
+    std::vector<Argument>& args;
+    std::size_t base;
+    ~Restore() { args.resize(base); }
+  } restore{args, base};
+  if (!PushArguments(site, target, caller, flags.fileCall)) {
+    return false;
+  }
+  result = CallUserFunction(*target.function, target.calleeModule, caller, base, args.size() - base,
+                            flags);
+  return true;
 }
 
 // Arguments are evaluated by the caller, left to right; arrays and hash tables go by name,

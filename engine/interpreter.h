@@ -364,6 +364,10 @@ class Interpreter final : public values::EvalHost,
   // the general way.
   bool CallWithNumbers(const ResolvedCall& target, Frame& caller,
                        std::span<const NumberArgument> numbers, values::ScriptValue& result);
+  // A call of a user function with its arguments evaluated as values; false when an
+  // argument failed (reported).
+  bool CallWithArguments(const values::CallSite& site, const ResolvedCall& target, Frame& caller,
+                         CallFlags flags, values::ScriptValue& result);
   // CallWithNumbers when every argument of the site has a numeric value now.
   bool CallNumbersFirst(const values::CallSite& site, const ResolvedCall& target, Frame& caller,
                         values::ScriptValue& result);
