@@ -9,6 +9,21 @@ namespace vesk::engine {
 // A compiled function takes the numbers that a call hands over.
 static_assert(NumericFunction::kMaxParameters <= kMaxNumberArguments);
 
+namespace {
+
+// A statement beginning with "." is a member of the WITH target of the moment. Only a "."
+// after a digit (in a number) surely begins none.
+bool ReadableAhead(std::u16string_view line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == u'.' && (k == 0 || line[k - 1] < u'0' || line[k - 1] > u'9')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Interpreter::CallCompiled(const FunctionInfo& function, const ResolvedCall& target,
                                ScriptThread& thread, std::span<const NumberArgument> numbers,
                                values::ScriptValue& result) {
@@ -64,9 +79,9 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
         return nullptr;
       }
       // A line that has not run yet is read now, unless its meaning may depend on the frame
-      // of the moment (a dotted text against the WITH target): that one runs first.
+      // of the moment: that one runs first.
       if (self_.records_[index] == nullptr &&
-          self_.script_.programLines.at(index).find(u'.') != std::u16string::npos) {
+          !ReadableAhead(self_.script_.programLines.at(index))) {
         return nullptr;
       }
       return &self_.RecordAt(frame_, bodyLine);
