@@ -388,9 +388,9 @@ class Interpreter final : public values::EvalHost,
                     std::span<const NumberArgument> numbers, values::ScriptValue& result);
   // Tries to compile the function (one with a fixed layout and no VAR parameters).
   void CompileNumeric(const FunctionInfo& function);
-  // Runs the compiled function at a call depth; false when it gave up. The function works on
-  // its arguments in place.
-  bool RunNumeric(const NumericFunction& function, double* arguments, ScriptThread& thread,
+  // Runs the compiled function at a call depth; false when it gave up. Its parameters are the
+  // arguments where the caller left them, which the caller no longer reads.
+  bool RunNumeric(const NumericFunction& function, double* parameters, ScriptThread& thread,
                   int depth, double& result);
   // The arguments are Thread().args[argBase, argBase + argCount).
   values::ScriptValue CallUserFunction(const FunctionInfo& function, std::u16string_view module,

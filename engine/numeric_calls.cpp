@@ -143,15 +143,13 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
 // The values of an expression wait on a stack, each a real or the byte of a comparison,
 // which only conditions, arithmetic and the bit operators take; anything else with a byte
 // gives up, as the numeric forms of expressions do.
-bool Interpreter::RunNumeric(const NumericFunction& function, double* arguments,
+bool Interpreter::RunNumeric(const NumericFunction& function, double* parameters,
                              ScriptThread& thread, int depth, double& result) {
   if (depth >= kMaxCallDepth || StackUsed(thread) > stackBudget_) {
     return false;
   }
   using Op = NumericFunction::Op;
   using Operand = NumericFunction::Operand;
-  // The parameters are the arguments where the caller left them, which it no longer reads.
-  double* const parameters = arguments;
   double resultValue = 0;
   bool resultSet = false;
   std::array<double, NumericFunction::kMaxStack> values;
