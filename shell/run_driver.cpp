@@ -74,8 +74,24 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   // A window search right after THREAD gives the new thread's windows time to appear.
   engine_->SetThreadStatementHook([this] { desktopServices_->NoteRecentAction(); });
   power_ = platform::CreatePlatformSystemPower();
+  processes_ = platform::CreatePlatformProcesses();
+  systemInfo_ = platform::CreatePlatformSystemInfo();
+  sound_ = platform::CreatePlatformSound();
+  fileDrop_ = platform::CreatePlatformFileDrop();
   processServices_ = std::make_unique<desktop::ProcessServices>(desktop::ProcessServices{
-      *power_, [engine = engine_.get()](int parameter) { engine->PostRestart(parameter); }});
+      .desktop = *desktopServices_,
+      .files = host_.files,
+      .power = *power_,
+      .processes = *processes_,
+      .system = *systemInfo_,
+      .sound = *sound_,
+      .drop = *fileDrop_,
+      .postRestart = [engine = engine_.get()](int parameter) { engine->PostRestart(parameter); },
+      .allowKeepOnTop = {},
+      .readSetting = [this](
+                         std::u16string_view section,
+                         std::u16string_view key) { return settings_.ReadSetting(section, key); },
+      .state = {}});
   desktop::RegisterProcessBuiltins(engine_->Builtins(), *processServices_);
   host_.pump.SetEngineMessageHandler(
       [this](platform::EngineMessage message, std::intptr_t parameter) {
@@ -214,6 +230,7 @@ bool RunDriver::AssembleAndCompile(bool alwaysCheck) {
     return false;
   }
   engine_->Compile(source.lines);
+  desktop::NoteScriptCompiled(*processServices_);
   if ((source.changed || alwaysCheck) && !engine_->AbortFlag()) {
     engine_->CheckScript();
   }

@@ -81,7 +81,12 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
+  // What the process and system built-ins ask of the system.
   std::unique_ptr<platform::SystemPower> power_;
+  std::unique_ptr<platform::Processes> processes_;
+  std::unique_ptr<platform::SystemInfo> systemInfo_;
+  std::unique_ptr<platform::Sound> sound_;
+  std::unique_ptr<platform::FileDrop> fileDrop_;
   std::unique_ptr<desktop::ProcessServices> processServices_;
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.

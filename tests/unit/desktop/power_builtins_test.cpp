@@ -1,13 +1,11 @@
 // POFF through the dispatcher against a system that only notes what it is asked; nothing
 // here can reach the machine's power.
-#include "desktop/process_builtins.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/unit/builtins/fake_builtin_context.h"
+#include "tests/unit/desktop/process_harness.h"
 #include "values/constants.h"
 
 namespace vesk::desktop {
@@ -15,31 +13,8 @@ namespace {
 
 using testing::Utf8;
 
-class NotingSystemPower final : public platform::SystemPower {
- public:
-  bool Available() override { return available; }
-  bool Suspend(bool standBy, bool force) override {
-    journal.push_back(std::string("suspend ") + (standBy ? "stand-by" : "hibernate") +
-                      (force ? " forced" : ""));
-    return true;
-  }
-  void SetMonitorPower(platform::MonitorPower state) override {
-    journal.push_back("monitor " + std::to_string(static_cast<int>(state)));
-  }
-  void StartScreenSaver() override { journal.push_back("screen saver"); }
-  bool EndSession(unsigned flags) override {
-    journal.push_back("exit windows " + std::to_string(flags));
-    return true;
-  }
-
-  bool available = true;
-  std::vector<std::string> journal;
-};
-
 class PowerOffTest : public ::testing::Test {
  protected:
-  PowerOffTest() { RegisterProcessBuiltins(harness.registry, services); }
-
   // POFF with the sum of the named constants ("P_REBOOT+P_FORCE", or "0") and the flag.
   std::vector<std::string> Run(std::u16string_view modeNames, int flag) {
     double mode = 0;
@@ -58,15 +33,13 @@ class PowerOffTest : public ::testing::Test {
     power.journal.clear();
     const std::string call =
         "POFF(" + std::to_string(static_cast<long long>(mode)) + ", " + std::to_string(flag) + ")";
-    harness.Run(values::Utf8ToUtf16(call));
+    process.Run(values::Utf8ToUtf16(call));
     return power.journal;
   }
 
-  NotingSystemPower power;
-  ProcessServices services{power, [this](int parameter) {
-                             power.journal.push_back("restart " + std::to_string(parameter));
-                           }};
-  testing::BuiltinHarness harness;
+  testing::ProcessHarness process;
+  testing::NotingSystemPower& power = process.power;
+  testing::BuiltinHarness& harness = process.harness;
 };
 
 TEST_F(PowerOffTest, TheModeChoosesOneActionOrTheRestartAndTheExitFlags) {
@@ -85,7 +58,10 @@ TEST_F(PowerOffTest, TheModeChoosesOneActionOrTheRestartAndTheExitFlags) {
       {u"P_LOGOFF", 0, {"exit windows 0"}},
       {u"P_LOGOFF+P_FORCE", 0, {"exit windows 4"}},
       // The single actions, in their order of precedence, before any shutdown bit.
+      {u"P_REBOOT", 0, {"exit windows 2"}},
+      {u"P_SHUTDOWN+P_FORCE", 0, {"exit windows 5"}},
       {u"P_SUSPEND", 0, {"suspend hibernate"}},
+      {u"P_SUSPEND+P_FORCE", 0, {"suspend hibernate forced"}},
       {u"P_SUSPEND+P_REBOOT", 0, {"suspend hibernate"}},
       {u"P_SUSPEND2+P_FORCE", 0, {"suspend stand-by forced"}},
       {u"P_SUSPEND2+P_MONIPOWER", 0, {"suspend stand-by"}},
