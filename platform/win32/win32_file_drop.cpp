@@ -16,6 +16,9 @@ namespace {
 
 using win32::ToWide;
 
+// COM interfaces have no virtual destructor; this object is never deleted through one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // Drops at once unless Escape or the right button ends the drag, or the left button holds it.
 class DropAtOnce final : public IDropSource {
  public:
@@ -42,6 +45,7 @@ class DropAtOnce final : public IDropSource {
  private:
   ULONG references_ = 1;  // lives on the stack for one drag
 };
+#pragma GCC diagnostic pop
 
 // Releases a COM interface and frees item ID lists when the drop ends.
 template <typename T>

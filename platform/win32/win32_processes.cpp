@@ -122,11 +122,36 @@ class Win32Processes final : public Processes {
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
     const std::wstring folder = ToWide(options.workingDirectory);
+    // The child inherits the pipe's end and nothing else (this program's own standard handles
+    // above all, so that a reader of those never waits for a command left running).
+    STARTUPINFOEXW extended{};
+    extended.StartupInfo = startup;
+    std::vector<char> attributeBuffer;
+    HANDLE inherited = writeEnd.get();
+    DWORD flags = CREATE_DEFAULT_ERROR_MODE;
+    if (options.captureOutput) {
+      flags |= CREATE_NO_WINDOW;
+      SIZE_T size = 0;
+      InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+      attributeBuffer.resize(size);
+      auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeBuffer.data());
+      if (InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+        if (UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited,
+                                      sizeof inherited, nullptr, nullptr)) {
+          extended.lpAttributeList = list;
+          extended.StartupInfo.cb = sizeof extended;
+          flags |= EXTENDED_STARTUPINFO_PRESENT;
+        } else {
+          DeleteProcThreadAttributeList(list);
+        }
+      }
+    }
     PROCESS_INFORMATION started{};
-    const BOOL created =
-        CreateProcessW(nullptr, line.data(), nullptr, nullptr, options.captureOutput ? TRUE : FALSE,
-                       CREATE_DEFAULT_ERROR_MODE | (options.captureOutput ? CREATE_NO_WINDOW : 0),
-                       nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &started);
+    const BOOL created = CreateProcessW(
+        nullptr, line.data(), nullptr, nullptr, options.captureOutput ? TRUE : FALSE, flags,
+        nullptr, folder.empty() ? nullptr : folder.c_str(), &extended.StartupInfo, &started);
+    if (extended.lpAttributeList != nullptr)
+      DeleteProcThreadAttributeList(extended.lpAttributeList);
     writeEnd.reset();
     if (!created)
       return nullptr;
