@@ -4,11 +4,14 @@
 //
 // The first top-level window whose title contains the text (ignoring case) is taken, then
 // the first of its descendants of that class; its text (WM_GETTEXT) goes to standard
-// output in UTF-8. Exit code 2 when either is not found.
+// output in UTF-8. Keys a script injected may still wait in the target's input queue when
+// the script ends, so the text is read until it has stayed the same for half a second (at
+// most 5 seconds). Exit code 2 when either is not found.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -51,6 +54,34 @@ BOOL CALLBACK FindChild(HWND window, LPARAM data) {
   return TRUE;
 }
 
+std::wstring ControlText(HWND control) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring SettledText(HWND control) {
+  constexpr DWORD kStable = 500;
+  constexpr DWORD kLimit = 5000;
+  const DWORD start = GetTickCount();
+  std::wstring text = ControlText(control);
+  DWORD changed = start;
+  while (GetTickCount() - changed < kStable && GetTickCount() - start < kLimit) {
+    Sleep(50);
+    std::wstring now = ControlText(control);
+    if (now != text) {
+      text = std::move(now);
+      changed = GetTickCount();
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -66,13 +97,7 @@ int wmain(int argc, wchar_t** argv) {
   EnumChildWindows(top.found, FindChild, reinterpret_cast<LPARAM>(&child));
   if (child.found == nullptr)
     return 2;
-  DWORD_PTR length = 0;
-  SendMessageTimeoutW(child.found, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(child.found, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_ABORTIFHUNG, 5000, &copied);
-  text.resize(copied);
+  const std::wstring text = SettledText(child.found);
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');
