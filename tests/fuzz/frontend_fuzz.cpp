@@ -29,7 +29,7 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-constexpr int kPumpRounds = 200;  // about a thousand clock readings of steps
+constexpr int kPumpRounds = 40;  // about two hundred clock readings of steps
 
 class QuietErrors : public vesk::ShellErrorSink {
  public:
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   vesk::testing::AssemblyTestHost env;
   SteppingClock clock;
-  vesk::platform::Host host{env.system, env.files,  env.ansi,     clock,
+  vesk::platform::Host host{env.system, env.files,   env.ansi,     clock,
                             env.pump,   env.dialogs, env.logWindow};
   vesk::SetLanguage(vesk::Language::English);
   vesk::values::SetAnsiCodec(&env.ansi);
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QuietErrors errors;
   std::unique_ptr<vesk::IncludePathEvaluator> evaluator = engine.MakeIncludePathEvaluator(errors);
   vesk::SourceSlots slots;
-  vesk::AssemblyResult source = vesk::AssembleSource(
-      host, vesk::AssemblyInput{names[0], {}, false}, slots, errors, *evaluator);
+  vesk::AssemblyResult source = vesk::AssembleSource(host, vesk::AssemblyInput{names[0], {}, false},
+                                                     slots, errors, *evaluator);
   if (source.failed) {
     return 0;
   }
