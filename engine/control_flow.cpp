@@ -20,7 +20,8 @@ std::u16string ExceptionText(const std::exception& error) {
 }  // namespace
 
 // A condition is compared with the integer 0: empty is false, null is true, numbers and
-// numeric texts are true when they are not 0; anything else cannot be compared.
+// texts that convert to a real (as "!" and "*" convert them, whatever their length) are true
+// when they are not 0; anything else cannot be compared.
 std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptValue& value,
                                            std::u16string_view prefix) {
   using values::ValueKind;
@@ -33,8 +34,8 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
       return value.RealPayload() != 0;
     case ValueKind::kString:
     case ValueKind::kByteString:
-      if (values::IsNumericValue(value)) {
-        return values::ToReal(value).value_or(0) != 0;
+      if (const std::optional<double> real = values::ToReal(value)) {
+        return *real != 0;
       }
       break;
     default:
@@ -78,30 +79,54 @@ void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
   }
 }
 
-void Interpreter::IfBlock(Frame& frame, const LineRecord& record) {
-  const int start = frame.Line();
-  const int elseIf = record.fields[0] > 0 ? start + record.fields[0] : -1;
-  const int otherwise = record.fields[1] > 0 ? start + record.fields[1] : -1;
-  const int end = start + record.fields[2];
+// The IFB line and each ELSEIF line carry their own condition and the offsets of the next
+// ELSEIF, the ELSE and the ENDIF. The ELSEIF lines of a false chain are tested here, one
+// after the other, rather than run as lines, so that a chain of any length takes no more
+// stack than one IFB.
+void Interpreter::IfBlock(Frame& frame, const LineRecord& first) {
+  const LineRecord* record = &first;
+  int start = frame.Line();
+  const int end = start + first.fields[2];
   try {
-    const std::optional<bool> truth = Truth(frame, record, u"IFB-ENDIF:"sv);
-    if (!truth) {
-      frame.Line() = end;
-      return;
-    }
-    if (*truth) {
-      int stop = end;
-      if (otherwise >= 0) {
-        stop = std::min(stop, otherwise);
+    for (;;) {
+      const int elseIf = record->fields[0] > 0 ? start + record->fields[0] : -1;
+      const int otherwise = record->fields[1] > 0 ? start + record->fields[1] : -1;
+      const std::optional<bool> truth = Truth(frame, *record, u"IFB-ENDIF:"sv);
+      if (!truth) {
+        frame.Line() = end;
+        return;
       }
-      if (elseIf >= 0) {
-        stop = std::min(stop, elseIf);
+      if (*truth) {
+        int stop = end;
+        if (otherwise >= 0) {
+          stop = std::min(stop, otherwise);
+        }
+        if (elseIf >= 0) {
+          stop = std::min(stop, elseIf);
+        }
+        frame.Line() = start + 1;
+        RunLinesBefore(frame, stop);
+        break;
       }
-      frame.Line() = start + 1;
-      RunLinesBefore(frame, stop);
-    } else {
-      frame.Line() = elseIf >= 0 ? elseIf : otherwise >= 0 ? otherwise + 1 : end;
-      RunLinesBefore(frame, end);
+      if (elseIf < 0) {
+        frame.Line() = otherwise >= 0 ? otherwise + 1 : end;
+        RunLinesBefore(frame, end);
+        break;
+      }
+      // The ELSEIF line is the next step, with the pacing and stop test of a step.
+      frame.Line() = elseIf;
+      const LineRecord& next = RecordAt(frame, elseIf);
+      if (next.op != LineOp::kIfBlock || !MayGoOn(frame)) {
+        RunLinesBefore(frame, end);
+        break;
+      }
+      Tick();
+      if (StopSeen()) {
+        OnStop(frame);
+        break;
+      }
+      record = &next;
+      start = elseIf;
     }
     frame.Line() = std::max(frame.Line() - 1, end);
   } catch (const std::exception& error) {

@@ -62,8 +62,10 @@ values::Variable* FindSlotSlow(values::VariableStore& store, values::EvalFrame& 
 
 std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTree& tree,
                                                       FastCallHost* host) {
-  if (tree.IsEmpty() || tree.syntaxError || tree.root < 0 ||
-      tree.leftover != values::ExpressionTree::Leftover::kNone) {
+  // The numeric form recurses through its operands: a long expression goes the general
+  // way, which evaluates chains of any length in a loop.
+  if (tree.IsEmpty() || tree.syntaxError || tree.tooDeep || tree.root < 0 ||
+      tree.leftover != values::ExpressionTree::Leftover::kNone || tree.nodes.size() > kMaxNodes) {
     return nullptr;
   }
   auto fast = std::make_unique<FastExpression>();

@@ -215,6 +215,7 @@ class FastExpression {
     std::unique_ptr<Node> right;
   };
   static constexpr int kMaxDepth = 16;
+  static constexpr std::size_t kMaxNodes = 256;
 
   struct Building {
     FastCallHost* host = nullptr;

@@ -141,9 +141,10 @@ CheckedValue EngineCheckHooks::EvaluateCheck(std::u16string_view expression, Che
       interpreter_.evaluator_.Evaluate(expression, *check.vars, values::EvalMode::kCheck);
   CheckedValue checked;
   checked.wellFormed = !result.error;
+  // A text counts when it converts to a real, as a condition converts it.
   checked.isNumber =
       result.value.IsNumber() || ((result.value.IsString() || result.value.IsByteString()) &&
-                                  values::IsNumericValue(result.value));
+                                  values::ToReal(result.value).has_value());
   return checked;
 }
 
@@ -183,7 +184,7 @@ void EngineCheckHooks::CheckAssignment(std::u16string_view variable, CheckFrame&
 }
 
 bool Interpreter::CheckCall(const values::CallSite& site, values::EvalFrame& vars) {
-  return CheckCallText(site.Text(), FrameOf(vars), false);
+  return CheckCallText(site.Text(), FrameOf(vars), false, &site);
 }
 
 bool Interpreter::CheckMember(const values::CallSite&, values::EvalFrame&) {
@@ -192,7 +193,8 @@ bool Interpreter::CheckMember(const values::CallSite&, values::EvalFrame&) {
 
 // A call as the check sees it: the argument list is closed, the name is a user function, a
 // built-in, a DLL function or a COM member, and the arguments fit.
-bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag) {
+bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag,
+                                const values::CallSite* site) {
   text = TrimBlanks(text);
   const std::size_t open = values::SearchPosition(u"(", text, false, 1, true);
   if (open != 0 && !text.ends_with(u')')) {
@@ -201,21 +203,33 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
   }
   const std::u16string_view name = open == 0 ? text : TrimBlanks(text.substr(0, open - 1));
   const std::u16string_view argumentText = values::CallArgumentText(text);
-  const std::vector<std::u16string_view> arguments = values::SplitCallArguments(argumentText);
+  // The site's arguments are the same cut of the same text, with their trees.
+  std::vector<values::ArgumentText> arguments;
+  if (site != nullptr) {
+    arguments = site->Arguments();
+  } else {
+    for (const std::u16string_view argument : values::SplitCallArguments(argumentText)) {
+      arguments.push_back({argument, nullptr});
+    }
+  }
   values::EvalFrame& vars = *frame.vars;
-  const auto checkExpression = [&](std::u16string_view argument) {
-    return !evaluator_.Evaluate(argument, vars, values::EvalMode::kCheck).error;
+  const auto checkExpression = [&](const values::ArgumentText& argument) {
+    const values::EvalResult result =
+        argument.tree != nullptr
+            ? evaluator_.Evaluate(*argument.tree, vars, values::EvalMode::kCheck)
+            : evaluator_.Evaluate(argument.text, vars, values::EvalMode::kCheck);
+    return !result.error;
   };
 
   if (std::optional<FunctionRef> ref = LookupFunction(name, vars, fileFlag)) {
     const FunctionInfo& function = *ref->function;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-      const std::u16string_view argument = arguments[i];
+      const std::u16string_view argument = arguments[i].text;
       if (fileFlag && argument.find(u"<#") != std::u16string_view::npos) {
         continue;
       }
       if (fileFlag || i >= function.parameters.size() || !function.parameters[i].array) {
-        if (!checkExpression(argument)) {
+        if (!checkExpression(arguments[i])) {
           return false;
         }
         continue;
@@ -240,14 +254,14 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
   }
   if (!fileFlag) {
     if (std::optional<int> number = builtins::FindBuiltin(name)) {
-      CheckCallContext context(*this, frame);
+      CheckCallContext context(*this, frame, site);
       builtins::CheckBuiltinCall(*number, argumentText, context);
       return !AbortFlag();
     }
     const bool com =
         values::SearchPosition(u".", name, true, 1, true) != 0 && !IsModuleMemberText(name, vars);
     if (com || FindDll(name, vars)) {
-      for (const std::u16string_view argument : arguments) {
+      for (const values::ArgumentText& argument : arguments) {
         if (!checkExpression(argument)) {
           return false;
         }
@@ -313,6 +327,22 @@ bool Interpreter::CheckArgumentCount(const FunctionInfo& function, std::u16strin
 }
 
 void CheckCallContext::CheckExpression(std::u16string_view expression) {
+  // The checker passes the site's own argument texts: their trees are parsed already.
+  // They come in order, so the search starts after the last one found.
+  if (site_ != nullptr) {
+    const std::vector<values::ArgumentText>& arguments = site_->Arguments();
+    std::size_t at = nextArgument_ < arguments.size() ? nextArgument_ : 0;
+    for (std::size_t k = 0; k < arguments.size();
+         ++k, at = at + 1 < arguments.size() ? at + 1 : 0) {
+      const std::u16string_view text = arguments[at].text;
+      if (text.data() == expression.data() && text.size() == expression.size()) {
+        nextArgument_ = at + 1;
+        interpreter_.evaluator_.Evaluate(*arguments[at].tree, *frame_.vars,
+                                         values::EvalMode::kCheck);
+        return;
+      }
+    }
+  }
   interpreter_.evaluator_.Evaluate(expression, *frame_.vars, values::EvalMode::kCheck);
 }
 

@@ -2,13 +2,16 @@
 // store while compiling, and expressions, declarations and calls checked before a run.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builtins/builtin_context.h"
 #include "frontend/check_pass.h"
 #include "frontend/compiler.h"
+#include "values/expression_tree.h"
 
 namespace vesk::engine {
 
@@ -54,8 +57,9 @@ class EngineCheckHooks final : public CheckHooks {
 // The check of a built-in call's arguments.
 class CheckCallContext final : public builtins::BuiltinCheckContext {
  public:
-  CheckCallContext(Interpreter& interpreter, Frame& frame)
-      : interpreter_(interpreter), frame_(frame) {}
+  // site: the call being checked, whose parsed arguments are reused; may be null.
+  CheckCallContext(Interpreter& interpreter, Frame& frame, const values::CallSite* site)
+      : interpreter_(interpreter), frame_(frame), site_(site) {}
   void CheckExpression(std::u16string_view expression) override;
   void CheckVariableName(std::u16string_view name) override;
   bool IsConstant(std::u16string_view name) override;
@@ -65,6 +69,8 @@ class CheckCallContext final : public builtins::BuiltinCheckContext {
  private:
   Interpreter& interpreter_;
   Frame& frame_;
+  const values::CallSite* site_;
+  std::size_t nextArgument_ = 0;
 };
 
 }  // namespace vesk::engine

@@ -412,7 +412,10 @@ class Interpreter final : public values::EvalHost,
   std::optional<std::u16string> Captured(const std::function<bool()>& work);
   // The frame in which the check pass tests the function of the given check frame.
   Frame& EnterCheck(const CheckFrame& frame);
-  bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag);
+  // site: the parsed call of the text, when there is one; its argument trees are checked
+  // instead of parsing the argument texts again (which nested calls would do at every level).
+  bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag,
+                     const values::CallSite* site = nullptr);
   bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name, std::size_t count,
                           Frame& frame);
 

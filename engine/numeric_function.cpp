@@ -19,9 +19,13 @@ int StackOperands(const NumericFunction::Instruction& instruction) {
          (instruction.right == NumericFunction::Operand::kStack ? 1 : 0);
 }
 
+// The compiler recurses through the operands: a long expression keeps the function out of
+// the compiled form.
+constexpr std::size_t kMaxNodes = 256;
+
 bool Usable(const values::ExpressionTree& tree) {
-  return !tree.IsEmpty() && !tree.syntaxError && tree.root >= 0 &&
-         tree.leftover == values::ExpressionTree::Leftover::kNone;
+  return !tree.IsEmpty() && !tree.syntaxError && !tree.tooDeep && tree.root >= 0 &&
+         tree.leftover == values::ExpressionTree::Leftover::kNone && tree.nodes.size() <= kMaxNodes;
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 
 namespace vesk {
 
+// How deeply blocks (IFB, SELECT, FOR, WHILE, REPEAT, TRY) may nest. The engine runs a block's
+// lines from inside the block's own step, so a deeper block becomes an error line: a script
+// must not overflow the native stack, on any thread and in either program.
+inline constexpr int kMaxBlockNesting = 200;
+
 // The separator of the fields of a marker line.
 inline constexpr char16_t kFieldSeparator = u'`';
 

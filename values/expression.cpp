@@ -7,9 +7,11 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "values/text_routines.h"
+#include "values/unicode.h"
 
 namespace vesk::values {
 namespace {
@@ -244,6 +246,35 @@ std::optional<ScriptValue> LogicalNot(const ScriptValue& value) {
   return ScriptValue::Byte(*real == 0 ? 1 : 0);
 }
 
+// Check mode: whether an operator that failed on a stand-in operand (a name or a call, which
+// the check takes as the byte 1) failed only because of that value. A value error such as
+// 10 MOD (A - B) is then left to the run; an operand written as a literal that no value of
+// the other side could make work ("abc" * A, A MOD 0) is still an error of the expression.
+bool FailureFromStandIns(BinaryOperator op, const ScriptValue& left, bool leftStandIn,
+                         const ScriptValue& right, bool rightStandIn) {
+  if (!leftStandIn && !rightStandIn)
+    return false;
+  const auto fits = [op](const ScriptValue& value, bool isRight) {
+    switch (op) {
+      case BinaryOperator::kOr:
+      case BinaryOperator::kXor:
+      case BinaryOperator::kAnd:
+        return TruncatedInt64(value).has_value();
+      case BinaryOperator::kMod: {
+        const auto integer = RoundedInt64(value);
+        return integer.has_value() && !(isRight && *integer == 0);
+      }
+      case BinaryOperator::kSubtract:
+      case BinaryOperator::kMultiply:
+      case BinaryOperator::kDivide:
+        return ToReal(value).has_value();
+      default:
+        return true;
+    }
+  };
+  return (leftStandIn || fits(left, false)) && (rightStandIn || fits(right, true));
+}
+
 // The evaluated indexes of a name: only as many values are built as the name has indexes.
 class IndexValues {
  public:
@@ -283,46 +314,78 @@ class Walker {
   Walker(Evaluator& evaluator, const ExpressionTree& tree, EvalState& state)
       : evaluator_(evaluator), tree_(tree), state_(state) {}
 
+  // After each Eval: in check mode, whether the value stands in for a name or a call, or
+  // was computed from such a value.
+  bool standIn_ = false;
+
   void Eval(std::int32_t index, ValueRef& out) {
     if (state_.leaves != nullptr && TakeLeaf(index, out))
       return;
     const ExpressionNode& node = tree_.nodes[static_cast<std::size_t>(index)];
     switch (node.kind) {
       case ExpressionNode::Kind::kLiteral:
+        standIn_ = false;
         out.Borrow(tree_.literals[static_cast<std::size_t>(node.ref)]);
         return;
       case ExpressionNode::Kind::kFail:
+        standIn_ = false;
         Fail(out);
         return;
       case ExpressionNode::Kind::kName:
         EvalName(*tree_.names[static_cast<std::size_t>(node.ref)], out);
+        standIn_ = state_.mode == EvalMode::kCheck;
         return;
       case ExpressionNode::Kind::kCall:
         EvalCall(*tree_.calls[static_cast<std::size_t>(node.ref)], out);
+        standIn_ = state_.mode == EvalMode::kCheck;
         return;
       case ExpressionNode::Kind::kNegate:
       case ExpressionNode::Kind::kNot:
         EvalUnary(node, out);
         return;
-      case ExpressionNode::Kind::kBinary: {
-        ValueRef left;
-        Eval(node.left, left);
-        const ExpressionNode& right = tree_.nodes[static_cast<std::size_t>(node.right)];
-        if (right.mayCallOut)
-          left.Materialize();
-        ValueRef rightValue;
-        Eval(node.right, rightValue);
-        if (left.IsReal() && rightValue.IsReal() &&
-            ApplyToReals(node.op, left.Real(), rightValue.Real(), out)) {
-          return;
-        }
-        Apply(node, left.Get(), right.firstToken, rightValue.Get(), out);
+      case ExpressionNode::Kind::kBinary:
+        EvalChain(index, out);
         return;
-      }
     }
   }
 
  private:
+  // A binary node and the binary nodes down its left operands (a + b - c * d ...): the
+  // first operand is evaluated, then each operator upwards with its right operand, in a
+  // loop, so that a chain of any length takes no more stack than one operator.
+  void EvalChain(std::int32_t top, ValueRef& out) {
+    std::int32_t at = top;
+    while (tree_.nodes[static_cast<std::size_t>(at)].kind == ExpressionNode::Kind::kBinary)
+      at = tree_.nodes[static_cast<std::size_t>(at)].left;
+    ValueRef first;
+    ValueRef second;
+    ValueRef* left = &first;
+    ValueRef* result = &second;
+    Eval(at, *left);
+    bool leftStandIn = standIn_;
+    for (;;) {
+      at = tree_.nodes[static_cast<std::size_t>(at)].leftOf;
+      const ExpressionNode& node = tree_.nodes[static_cast<std::size_t>(at)];
+      ValueRef& target = at == top ? out : *result;
+      const ExpressionNode& right = tree_.nodes[static_cast<std::size_t>(node.right)];
+      if (right.mayCallOut)
+        left->Materialize();
+      ValueRef rightValue;
+      Eval(node.right, rightValue);
+      const bool rightStandIn = standIn_;
+      if (!left->IsReal() || !rightValue.IsReal() ||
+          !ApplyToReals(node.op, left->Real(), rightValue.Real(), target)) {
+        Apply(node, *left, leftStandIn, right.firstToken, rightValue, rightStandIn, target);
+      }
+      leftStandIn = leftStandIn || rightStandIn;
+      if (at == top) {
+        standIn_ = leftStandIn;
+        return;
+      }
+      std::swap(left, result);
+    }
+  }
+
   // The paths below stay out of Eval, so that the frames of Eval that a recursion through
   // nested calls stacks up stay small.
   [[gnu::noinline]] void EvalUnary(const ExpressionNode& node, ValueRef& out) {
@@ -407,22 +470,35 @@ class Walker {
     }
   }
 
-  [[gnu::noinline]] void Apply(const ExpressionNode& node, const ScriptValue& left,
-                               std::u16string_view rightToken, const ScriptValue& right,
-                               ValueRef& out) {
+  [[gnu::noinline]] void Apply(const ExpressionNode& node, const ValueRef& leftRef,
+                               bool leftStandIn, std::u16string_view rightToken,
+                               const ValueRef& rightRef, bool rightStandIn, ValueRef& out) {
+    const ScriptValue& left = leftRef.Get();
+    const ScriptValue& right = rightRef.Get();
+    bool done = false;
     if (node.op == BinaryOperator::kAdd) {
-      if (!Add(left, right, state_.frame.byteTextResult, out))
-        Fail(out);
-      return;
-    }
-    if (const auto comparison = ComparisonOf(node.op)) {
+      done = Add(left, right, state_.frame.byteTextResult, out);
+    } else if (const auto comparison = ComparisonOf(node.op)) {
       const ExpressionNode& leftNode = tree_.nodes[static_cast<std::size_t>(node.left)];
-      Set(CompareValues(left, right, leftNode.firstToken, rightToken, *comparison,
-                        evaluator_.Store().Rules().values),
-          out);
+      std::optional<ScriptValue> value =
+          CompareValues(left, right, leftNode.firstToken, rightToken, *comparison,
+                        evaluator_.Store().Rules().values);
+      if (value) {
+        out.Own(std::move(*value));
+        done = true;
+      }
+    } else if (std::optional<ScriptValue> value = Arithmetic(node.op, left, right)) {
+      out.Own(std::move(*value));
+      done = true;
+    }
+    if (done)
+      return;
+    if (state_.mode == EvalMode::kCheck &&
+        FailureFromStandIns(node.op, left, leftStandIn, right, rightStandIn)) {
+      out.Own(ScriptValue::Byte(1));  // a stand-in for what the run will compute
       return;
     }
-    Set(Arithmetic(node.op, left, right), out);
+    Fail(out);
   }
 
   void Handle(CallResult&& result, ValueRef& out) {
@@ -678,6 +754,11 @@ bool Evaluator::Walk(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode
   // A resumed evaluation keeps what its start set (a byte-string result of a call).
   if (leaves == nullptr)
     frame.byteTextResult = false;
+  if (tree.tooDeep) {
+    store_.Report(frame, NestingMessage());
+    out.Own(ScriptValue::Byte(0));
+    return false;
+  }
   EvalState state{frame, mode};
   state.failed = tree.syntaxError;
   state.leaves = leaves;
@@ -707,6 +788,12 @@ std::u16string Evaluator::FailureMessage(EvalMode mode) const {
                           u"expression is wrong. or a type isn't correct.");
   return store_.Message(u"型が合っていない or オーバーフロー",
                         u"a type isn't correct. or overflow.");
+}
+
+std::u16string Evaluator::NestingMessage() const {
+  const std::u16string limit = Utf8ToUtf16(std::to_string(kMaxExpressionNesting));
+  return store_.Message(u"式の入れ子が深すぎます (上限 " + limit + u")",
+                        u"Expression nested too deeply (limit " + limit + u")");
 }
 
 bool Evaluator::EvaluateIndexes(const NameNode& name, EvalFrame& frame, EvalMode mode,

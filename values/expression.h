@@ -158,6 +158,8 @@ class Evaluator {
 
   // The message for a failed expression.
   std::u16string FailureMessage(EvalMode mode) const;
+  // The message for an expression that nests deeper than kMaxExpressionNesting.
+  std::u16string NestingMessage() const;
 
  private:
   EvalResult EvaluateOperand(const ExpressionTree& tree, EvalFrame& frame, EvalMode mode);

@@ -203,9 +203,14 @@ bool IsCloseParen(const Token& token) {
   return token.kind == TokenKind::kParen && token.text == u")";
 }
 
+std::unique_ptr<ExpressionTree> ParseNested(std::u16string_view text, ParseContext& context);
+
 class Parser {
  public:
-  explicit Parser(ExpressionTree& tree) : tree_(tree), tokens_(tree.source, tree) { Advance(); }
+  Parser(ExpressionTree& tree, ParseContext& context)
+      : tree_(tree), context_(context), tokens_(tree.source, tree) {
+    Advance();
+  }
 
   void Run() {
     if (token_.kind == TokenKind::kEnd && token_.text.empty()) {
@@ -226,7 +231,7 @@ class Parser {
     if (!suffix.base.empty() || !suffix.wellFormed || suffix.emptyGroups != 0)
       return;
     for (const std::u16string_view index : suffix.indexes)
-      tree_.trailingIndexes.push_back(ParseExpression(index));
+      tree_.trailingIndexes.push_back(ParseNested(index, context_));
     Advance();
     // Nothing may follow the index: the rest would otherwise be dropped unseen.
     if (token_.kind == TokenKind::kEnd && token_.text.empty())
@@ -234,7 +239,8 @@ class Parser {
   }
 
  private:
-  void Advance() { token_ = tokens_.Next(); }
+  // Once the nesting is too deep, the parse ends: every level sees the end of the text.
+  void Advance() { token_ = context_.tooDeep ? Token{} : tokens_.Next(); }
 
   std::int32_t Add(ExpressionNode node) {
     tree_.nodes.push_back(node);
@@ -249,7 +255,9 @@ class Parser {
     node.right = right;
     node.mayCallOut = tree_.nodes[left].mayCallOut || tree_.nodes[right].mayCallOut;
     node.firstToken = tree_.nodes[left].firstToken;
-    return Add(node);
+    const std::int32_t index = Add(node);
+    tree_.nodes[left].leftOf = index;
+    return index;
   }
 
   template <class Next, class Match>
@@ -337,8 +345,15 @@ class Parser {
     }
     if (IsOpenParen(token_)) {
       const std::u16string_view open = token_.text;
+      if (++context_.depth > kMaxExpressionNesting) {
+        context_.tooDeep = true;
+        --context_.depth;
+        Advance();
+        return Fail();
+      }
       Advance();
       const std::int32_t inner = Level1();
+      --context_.depth;
       if (IsCloseParen(token_))
         Advance();
       else
@@ -407,7 +422,7 @@ class Parser {
   }
 
   std::int32_t NameReference(std::u16string_view text) {
-    auto name = std::make_unique<NameNode>(text);
+    auto name = std::make_unique<NameNode>(text, context_);
     ExpressionNode node;
     node.kind = ExpressionNode::Kind::kName;
     // A dotted name may turn out to be a COM member; a second index may be HASH_REMOVE.
@@ -420,7 +435,7 @@ class Parser {
   }
 
   std::int32_t CallNode(CallSite::Kind kind, std::u16string_view text) {
-    tree_.calls.push_back(std::make_unique<CallSite>(kind, text));
+    tree_.calls.push_back(std::make_unique<CallSite>(kind, text, context_));
     ExpressionNode node;
     node.kind = ExpressionNode::Kind::kCall;
     node.ref = static_cast<std::int32_t>(tree_.calls.size() - 1);
@@ -430,9 +445,26 @@ class Parser {
   }
 
   ExpressionTree& tree_;
+  ParseContext& context_;
   Tokenizer tokens_;
   Token token_;
 };
+
+// The tree of an argument or an index inside a parse, one level deeper.
+std::unique_ptr<ExpressionTree> ParseNested(std::u16string_view text, ParseContext& context) {
+  auto tree = std::make_unique<ExpressionTree>(text, ExpressionTree::Borrowed{});
+  if (tree->IsEmpty())
+    return tree;
+  if (context.depth >= kMaxExpressionNesting) {
+    context.tooDeep = true;
+  } else {
+    ++context.depth;
+    Parser(*tree, context).Run();
+    --context.depth;
+  }
+  tree->tooDeep = context.tooDeep;
+  return tree;
+}
 
 int CountDots(std::u16string_view name, std::size_t& first) {
   int dots = 0;
@@ -480,7 +512,17 @@ std::vector<std::u16string_view> SplitCallArguments(std::u16string_view argument
   }
 }
 
-CallSite::CallSite(Kind kind, std::u16string_view text) : kind_(kind), text_(text) {
+CallSite::CallSite(Kind kind, std::u16string_view text) : kind_(kind), owned_(text), text_(owned_) {
+  ParseContext context;
+  Split(context);
+}
+
+CallSite::CallSite(Kind kind, std::u16string_view text, ParseContext& context)
+    : kind_(kind), text_(text) {
+  Split(context);
+}
+
+void CallSite::Split(ParseContext& context) {
   const std::u16string_view whole = text_;
   if (kind_ == Kind::kMember) {
     name_ = whole;
@@ -493,22 +535,39 @@ CallSite::CallSite(Kind kind, std::u16string_view text) : kind_(kind), text_(tex
   }
   name_ = TrimBlanks(whole.substr(0, open - 1));
   for (const std::u16string_view argument : SplitCallArguments(CallArgumentText(whole))) {
-    argumentTrees_.push_back(ParseExpression(argument));
+    argumentTrees_.push_back(ParseNested(argument, context));
     arguments_.push_back({argument, argumentTrees_.back().get()});
+    if (context.tooDeep)
+      return;
   }
 }
 
-NameNode::NameNode(std::u16string_view name) : text(name), ref(SplitIndexSuffix(name).base) {
+NameNode::NameNode(std::u16string_view name)
+    : owned_(name), text(owned_), ref(SplitIndexSuffix(name).base) {
+  ParseContext context;
+  Split(context);
+}
+
+NameNode::NameNode(std::u16string_view name, ParseContext& context)
+    : text(name), ref(SplitIndexSuffix(name).base) {
+  Split(context);
+}
+
+void NameNode::Split(ParseContext& context) {
   const IndexSuffix suffix = SplitIndexSuffix(text);
   wellFormed = suffix.wellFormed;
   emptyGroups = suffix.emptyGroups;
-  for (const std::u16string_view index : suffix.indexes)
-    indexes.push_back(ParseExpression(index));
+  for (const std::u16string_view index : suffix.indexes) {
+    indexes.push_back(ParseNested(index, context));
+    if (context.tooDeep)
+      break;
+  }
+  tooDeep = context.tooDeep;
   std::size_t firstDot = 0;
   dots = CountDots(suffix.base, firstDot);
   if (dots > 0) {
     beforeDot = ToUpperText(suffix.base.substr(0, firstDot));
-    member = std::make_unique<CallSite>(CallSite::Kind::kMember, text);
+    member = std::make_unique<CallSite>(CallSite::Kind::kMember, text, context);
   }
 }
 
@@ -530,8 +589,11 @@ bool ExpressionTree::MayCallOut() const {
 
 std::unique_ptr<ExpressionTree> ParseExpression(std::u16string_view text) {
   auto tree = std::make_unique<ExpressionTree>(text);
-  if (!tree->IsEmpty())
-    Parser(*tree).Run();
+  if (!tree->IsEmpty()) {
+    ParseContext context;
+    Parser(*tree, context).Run();
+    tree->tooDeep = context.tooDeep;
+  }
   return tree;
 }
 

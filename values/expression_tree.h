@@ -1,6 +1,8 @@
 // The parsed form of one expression text: built once by ParseExpression and then only read,
 // so one tree serves every evaluation of the same text, on any thread. Views in a tree point
-// into its own copy of the text; trees are therefore never moved or copied.
+// into its own copy of the text; the trees of its calls' arguments and of its indexes point
+// into that copy too, so a parse costs memory in proportion to the text, however deeply it
+// nests. Trees are therefore never moved or copied.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,17 @@
 namespace vesk::values {
 
 class ExpressionTree;
+
+// How deeply parentheses, calls and indexes may nest inside one expression. A deeper
+// expression is a script error (ExpressionTree::tooDeep), so that evaluating and checking
+// it stay within the native stack on every thread.
+inline constexpr int kMaxExpressionNesting = 100;
+
+// The state of one parse, shared by the trees of the arguments and indexes inside it.
+struct ParseContext {
+  int depth = 0;
+  bool tooDeep = false;
+};
 
 // What a call site resolved to, defined by the engine (a user function, a built-in, a COM
 // member, a DLL function). Kept alive by the ExpressionCache (Adopt).
@@ -38,6 +51,8 @@ class CallSite {
   enum class Kind { kCall, kMember };
 
   CallSite(Kind kind, std::u16string_view text);
+  // Inside a parse: text lies in the parsed tree's text, which outlives the site.
+  CallSite(Kind kind, std::u16string_view text, ParseContext& context);
   CallSite(const CallSite&) = delete;
   CallSite& operator=(const CallSite&) = delete;
 
@@ -58,8 +73,11 @@ class CallSite {
   }
 
  private:
+  void Split(ParseContext& context);
+
   Kind kind_;
-  std::u16string text_;
+  std::u16string owned_;  // empty for a site inside a parse
+  std::u16string_view text_;
   std::u16string_view name_;
   std::vector<ArgumentText> arguments_;
   std::vector<std::unique_ptr<ExpressionTree>> argumentTrees_;
@@ -101,6 +119,9 @@ struct ExpressionNode {
   std::int32_t left = -1;
   std::int32_t right = -1;
   std::int32_t ref = -1;
+  // The binary node whose left operand this is, so that a long chain such as 1 + 1 + ... is
+  // evaluated from its first operand upwards by a loop rather than by recursion.
+  std::int32_t leftOf = -1;
   // The text of the first token of the operand, for the EMPTY rule of comparisons.
   std::u16string_view firstToken;
 };
@@ -109,26 +130,37 @@ struct ExpressionNode {
 // index expressions.
 struct NameNode {
   explicit NameNode(std::u16string_view text);
+  // Inside a parse: text lies in the parsed tree's text, which outlives the name.
+  NameNode(std::u16string_view text, ParseContext& context);
   NameNode(const NameNode&) = delete;
   NameNode& operator=(const NameNode&) = delete;
 
-  std::u16string text;  // the token as written, index suffix included
-  NameRef ref;          // the name without its suffix
+ private:
+  std::u16string owned_;  // empty for a name inside a parse
+  void Split(ParseContext& context);
+
+ public:
+  std::u16string_view text;  // the token as written, index suffix included
+  NameRef ref;               // the name without its suffix
   std::vector<std::unique_ptr<ExpressionTree>> indexes;
   bool wellFormed = true;            // the index suffix
   int emptyGroups = 0;               // "[]" pairs
   int dots = 0;                      // "." outside quotes and brackets
   std::u16string beforeDot;          // upper-cased text before the first such "."
   std::unique_ptr<CallSite> member;  // dotted names: the COM property read
+  bool tooDeep = false;              // an index nests deeper than kMaxExpressionNesting
 };
 
 class ExpressionTree {
  public:
-  explicit ExpressionTree(std::u16string_view text) : source(text) {}
+  explicit ExpressionTree(std::u16string_view text) : owned_(text), source(owned_) {}
+  // A tree inside a parse (a call's argument, an index): its text lies in the outer text.
+  struct Borrowed {};
+  ExpressionTree(std::u16string_view text, Borrowed) : source(text) {}
   ExpressionTree(const ExpressionTree&) = delete;
   ExpressionTree& operator=(const ExpressionTree&) = delete;
 
-  const std::u16string& Text() const { return source; }
+  std::u16string_view Text() const { return source; }
   bool IsEmpty() const { return source.empty(); }
   // The whole expression is one call token: statements use its call site directly.
   const CallSite* SingleCall() const;
@@ -142,7 +174,11 @@ class ExpressionTree {
   };
 
   // Built by the parser.
-  std::u16string source;
+ private:
+  std::u16string owned_;  // empty for a tree inside a parse
+
+ public:
+  std::u16string_view source;
   std::vector<ExpressionNode> nodes;
   std::vector<ScriptValue> literals;
   std::vector<std::unique_ptr<NameNode>> names;
@@ -150,6 +186,9 @@ class ExpressionTree {
   std::deque<std::u16string> ownedTexts;  // token texts that are not a part of source
   std::int32_t root = -1;
   bool syntaxError = false;  // a malformed token or a missing ")"
+  // Parentheses, calls or indexes nest deeper than kMaxExpressionNesting: the parse
+  // stopped there, and the expression fails with its own message.
+  bool tooDeep = false;
   Leftover leftover = Leftover::kNone;
   std::vector<std::unique_ptr<ExpressionTree>> trailingIndexes;
 };

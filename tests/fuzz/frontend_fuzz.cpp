@@ -1,6 +1,14 @@
-// libFuzzer target over the front end: the input is cut at form feeds into a main script and
-// up to three files it may include (C:\WORK\INC1.VSK ...), which are assembled, compiled and
-// checked on in-memory files. Scrambling the assembled source must read back unchanged.
+// libFuzzer target over the front end and the engine: the input is cut at form feeds into a
+// main script and up to three files it may include (C:\WORK\INC1.VSK ...), which are
+// assembled, compiled, checked and run, as the program plays a script. Scrambling the
+// assembled source must read back unchanged.
+//
+// Nothing reaches the machine: files live in memory, the clock only pretends to sleep,
+// dialogs and standard output are swallowed, and no desktop built-in is registered. Every
+// run ends: the clock moves on at every reading, so the engine serves messages at a steady
+// rate of steps, and the message pump stops the run after a budget of rounds (infinite
+// loops, long waits). A THREAD statement stops the run as well, before the thread does
+// anything, so that runs stay on one thread and repeatable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,54 +16,34 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/engine.h"
 #include "frontend/assembler.h"
-#include "frontend/check_pass.h"
-#include "frontend/compiler.h"
 #include "frontend/create_form_collection.h"
+#include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "tests/unit/frontend/assembly_test_host.h"
+#include "ui/log.h"
+#include "values/ansi.h"
 
 namespace {
 
 using Lines = std::vector<std::u16string>;
+
+constexpr int kPumpRounds = 40;  // about two hundred clock readings of steps
 
 class QuietErrors : public vesk::ShellErrorSink {
  public:
   void ReportShellError(std::u16string_view) override {}
 };
 
-class AcceptingCompileHooks : public vesk::CompileHooks {
+class SteppingClock : public vesk::platform::Clock {
  public:
-  void ReportCompileError(std::u16string_view, std::u16string_view) override {}
-  std::optional<std::u16string> DeclareVariable(std::u16string_view, bool, bool) override {
-    return std::nullopt;
-  }
-  std::optional<std::u16string> DeclareHashTable(std::u16string_view, bool) override {
-    return std::nullopt;
-  }
-  std::optional<std::u16string> DeclareConstants(std::u16string_view) override {
-    return std::nullopt;
-  }
-  std::optional<std::u16string> DeclareTextBlock(std::u16string_view) override {
-    return std::nullopt;
-  }
-  void SetTextBlockValue(std::u16string_view) override {}
-  bool IsDllType(std::u16string_view) override { return true; }
-};
-
-class StoppingCheckHooks : public vesk::CheckHooks {
- public:
-  void ReportCheckError(std::u16string_view, vesk::FrameLines) override { stopped_ = true; }
-  bool Stopped() const override { return stopped_; }
-  vesk::CheckedValue EvaluateCheck(std::u16string_view, vesk::CheckFrame&) override { return {}; }
-  void CheckDeclaration(std::u16string_view, vesk::CheckFrame&) override {}
-  void CheckCall(std::u16string_view, vesk::CheckFrame&, bool, bool) override {}
-  void CheckComCall(std::u16string_view, vesk::CheckFrame&) override {}
-  void CheckComAssign(std::u16string_view, std::u16string_view, vesk::CheckFrame&) override {}
-  void CheckAssignment(std::u16string_view, vesk::CheckFrame&) override {}
+  vesk::platform::LocalTime Now() override { return {}; }
+  std::uint64_t TickMilliseconds() override { return ++ticks_; }
+  void SleepMilliseconds(int ms) override { ticks_ += static_cast<std::uint64_t>(ms > 0 ? ms : 0); }
 
  private:
-  bool stopped_ = false;
+  std::uint64_t ticks_ = 0;
 };
 
 // The assembled source scrambled and read back must come back as it was scrambled the first
@@ -83,6 +71,11 @@ void CheckScrambleRoundTrip(const Lines& source, const vesk::platform::AnsiCodec
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   vesk::testing::AssemblyTestHost env;
+  SteppingClock clock;
+  vesk::platform::Host host{env.system, env.files,   env.ansi,     clock,
+                            env.pump,   env.dialogs, env.logWindow};
+  vesk::SetLanguage(vesk::Language::English);
+  vesk::values::SetAnsiCodec(&env.ansi);
   const char16_t* names[] = {u"C:\\WORK\\MAIN.VSK", u"C:\\WORK\\INC1.VSK", u"C:\\WORK\\INC2.VSK",
                              u"C:\\WORK\\INC3.VSK"};
   for (const char16_t* name : names) {
@@ -94,23 +87,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.remove_prefix(cut + 1);
   }
 
+  vesk::ui::Log::Config config;
+  config.filePath = u"C:\\WORK\\VESK.LOG";
+  vesk::ui::Log log(host, config);
+  vesk::Engine engine(host, log);
+  int rounds = 0;
+  env.pump.OnProcess([&] {
+    if (++rounds == kPumpRounds) {
+      engine.RequestStop();
+    }
+  });
+  engine.SetThreadStatementHook([&] { engine.RequestStop(); });
+  engine.SetScriptFromCommandLine(true);
+
   QuietErrors errors;
-  vesk::LiteralPathEvaluator evaluator(errors);
+  std::unique_ptr<vesk::IncludePathEvaluator> evaluator = engine.MakeIncludePathEvaluator(errors);
   vesk::SourceSlots slots;
-  vesk::AssemblyResult source = vesk::AssembleSource(
-      env.host, vesk::AssemblyInput{names[0], {}, false}, slots, errors, evaluator);
+  vesk::AssemblyResult source = vesk::AssembleSource(host, vesk::AssemblyInput{names[0], {}, false},
+                                                     slots, errors, *evaluator);
   if (source.failed) {
     return 0;
   }
   CheckScrambleRoundTrip(source.lines, env.ansi);
 
   Lines withForms = source.lines;
-  vesk::CollectCreateForms(env.host, withForms, u"C:\\WORK\\", evaluator, errors);
+  vesk::CollectCreateForms(host, withForms, u"C:\\WORK\\", *evaluator, errors);
 
-  vesk::CompiledScript script;
-  AcceptingCompileHooks compileHooks;
-  vesk::Compile(source.lines, script, compileHooks);
-  StoppingCheckHooks checkHooks;
-  vesk::CheckScript(script, checkHooks);
+  engine.Compile(source.lines);
+  if (!engine.AbortFlag()) {
+    engine.CheckScript();
+  }
+  if (!engine.AbortFlag()) {
+    engine.RunScript({});
+  }
+  engine.EndOfRun();
+  env.pump.OnProcess({});
   return 0;
 }

@@ -101,6 +101,40 @@ TEST_F(BlockCompilerTest, CompilesEachBlockToItsMarkers) {
   }
 }
 
+// Blocks of every kind count towards the nesting limit; the ELSEIF lines of one IFB do not
+// nest. Only the opening lines past the limit become error lines.
+TEST_F(BlockCompilerTest, BlocksNestedPastTheLimitBecomeErrorLines) {
+  const std::u16string_view openers[][2] = {{u"IFB A", u"ENDIF"},     {u"FOR I = 1 TO 2", u"NEXT"},
+                                            {u"WHILE A", u"WEND"},    {u"REPEAT", u"UNTIL A"},
+                                            {u"SELECT A", u"SELEND"}, {u"TRY", u"ENDTRY"}};
+  for (const int depth : {kMaxBlockNesting, kMaxBlockNesting + 2}) {
+    Lines lines;
+    for (int level = 0; level < depth; ++level) {
+      lines.emplace_back(openers[level % 6][0]);
+    }
+    for (int k = 0; k < 1000; ++k) {
+      lines.emplace_back(u"ELSEIF B");
+    }
+    for (int level = depth; level-- > 0;) {
+      if (level % 6 == 5) {
+        lines.emplace_back(u"FINALLY");
+      }
+      lines.emplace_back(openers[level % 6][1]);
+    }
+    const Lines compiled = Compiled(lines);
+    for (int level = 0; level < depth; ++level) {
+      const bool error = compiled[static_cast<std::size_t>(level)].starts_with(kErrorLineMarker);
+      EXPECT_EQ(error, level >= kMaxBlockNesting) << depth << " " << level;
+    }
+    EXPECT_EQ(compiled.back(), u"3# ");
+  }
+  Lines deep(kMaxBlockNesting + 1, u"WHILE A");
+  deep.insert(deep.end(), kMaxBlockNesting + 1, u"WEND");
+  EXPECT_EQ(Compiled(deep)[kMaxBlockNesting],
+            Error(u"Blocks nested too deeply (limit " +
+                  values::Utf8ToUtf16(std::to_string(kMaxBlockNesting)) + u")"));
+}
+
 TEST_F(BlockCompilerTest, SingleLineIfKeepsItsPartsOnOneLine) {
   const std::pair<std::u16string, std::u16string> cases[] = {
       {u"IF A = 1 THEN PRINT 1 ELSE PRINT 2", u"1# A = 1 1# PRINT 1 4# PRINT 2"},

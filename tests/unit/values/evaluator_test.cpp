@@ -380,6 +380,15 @@ TEST_F(Evaluation, CheckMode) {
       {u"1 MOD 0", {std::u16string(kCheckFailure)}},
       {u"\"open", {std::u16string(kCheckFailure)}},
       {u"A 1", {std::u16string(kCheckFailure)}},
+      // Names and calls stand in as 1: a value error that only their stand-ins make is the
+      // run's to find, one that a literal makes whatever they hold is the check's.
+      {u"10 MOD (A - A)", {}},
+      {u"7 MOD (SUM(A, 2) - 1)", {}},
+      {u"(A - 1) MOD (A - A) + 2", {}},
+      {u"(A * 1E+300 * 1E+300) AND 1", {}},
+      {u"A MOD 0", {std::u16string(kCheckFailure)}},
+      {u"\"abc\" * A", {std::u16string(kCheckFailure)}},
+      {u"\"abc\" MOD (A - A)", {std::u16string(kCheckFailure)}},
   };
   for (const Case& c : cases) {
     host.errors.clear();
@@ -393,6 +402,87 @@ TEST_F(Evaluation, CheckMode) {
   host.errors.clear();
   Run(u"Z", nullptr, EvalMode::kCheck);
   EXPECT_EQ(host.errors, std::vector<std::u16string>{u"変数: Z は参照できません"});
+}
+
+// A chain of any length is evaluated without a native frame per operator, and parentheses,
+// calls and indexes nested past the limit fail with their own message, before anything is
+// called, in both modes.
+TEST_F(Evaluation, LongChainsAndDeepNesting) {
+  std::u16string chain = u"1";
+  for (int i = 1; i < 200000; ++i) {
+    chain += u" + 1";
+  }
+  EXPECT_EQ(TextOf(Get(chain)), u"200000");
+
+  const auto nested = [](int depth, std::u16string_view open, std::u16string_view close) {
+    std::u16string text;
+    for (int i = 0; i < depth; ++i) {
+      text += open;
+    }
+    text += u"1";
+    for (int i = 0; i < depth; ++i) {
+      text += close;
+    }
+    return text;
+  };
+  const std::u16string limit = Utf8ToUtf16(std::to_string(kMaxExpressionNesting));
+  const std::u16string tooDeep = u"Expression nested too deeply (limit " + limit + u")";
+  Set(u"A", ScriptValue::Real(1));
+  struct Case {
+    std::u16string text;
+    bool fails;
+  } const cases[] = {
+      {nested(kMaxExpressionNesting, u"(", u")"), false},
+      {nested(kMaxExpressionNesting + 1, u"(", u")"), true},
+      {nested(100000, u"(", u")"), true},
+      {nested(kMaxExpressionNesting, u"1 + (", u")"), false},
+      {nested(kMaxExpressionNesting, u"SUM(1, ", u")"), false},
+      {nested(kMaxExpressionNesting + 1, u"SUM(1, ", u")"), true},
+      {nested(100000, u"SUM(1, ", u")"), true},
+      {nested(100000, u"A[", u"]"), true},
+  };
+  for (const Case& c : cases) {
+    for (const EvalMode mode : {EvalMode::kRun, EvalMode::kCheck}) {
+      host.errors.clear();
+      resolver.calls.clear();
+      const EvalResult result = Run(c.text, nullptr, mode);
+      const std::string what = Utf16ToUtf8(c.text.substr(0, 40));
+      EXPECT_EQ(result.error, c.fails) << what << " errors: " << Errors();
+      if (c.fails) {
+        EXPECT_EQ(host.errors, std::vector<std::u16string>{tooDeep}) << what;
+        EXPECT_TRUE(resolver.calls.empty()) << what;
+      }
+    }
+  }
+}
+
+// The trees of arguments and indexes point into the text of the whole expression: parsing
+// a deeply nested expression costs memory in proportion to its text.
+TEST(ExpressionParse, NestedTreesShareTheText) {
+  std::u16string text = u"1";
+  for (int i = 0; i < kMaxExpressionNesting; ++i) {
+    text = (i % 2 == 0 ? u"F(2, " : u"A[") + text + (i % 2 == 0 ? u")" : u"]");
+  }
+  const std::unique_ptr<ExpressionTree> tree = ParseExpression(text);
+  ASSERT_FALSE(tree->tooDeep);
+  const std::u16string_view whole = tree->Text();
+  const auto inside = [&](std::u16string_view part) {
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+  };
+  int depth = 0;
+  for (const ExpressionTree* at = tree.get(); at != nullptr; ++depth) {
+    EXPECT_TRUE(inside(at->Text())) << depth;
+    const ExpressionTree* next = nullptr;
+    if (!at->calls.empty()) {
+      EXPECT_TRUE(inside(at->calls[0]->Text())) << depth;
+      next = at->calls[0]->Arguments()[1].tree;
+    } else if (!at->names.empty() && !at->names[0]->indexes.empty()) {
+      EXPECT_TRUE(inside(at->names[0]->text)) << depth;
+      next = at->names[0]->indexes[0].get();
+    }
+    at = next;
+  }
+  EXPECT_EQ(depth, kMaxExpressionNesting + 1);
 }
 
 TEST_F(Evaluation, NameErrorsAreReportedOnce) {
