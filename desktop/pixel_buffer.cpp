@@ -153,6 +153,20 @@ Rgb ColorAt(const PixelView& picture, int x, int y) {
   }
 }
 
+void SetColor(PixelBuffer& picture, int x, int y, Rgb color) {
+  std::uint8_t* p = picture.Row(y) + x * (picture.Bits() / 8);
+  switch (picture.Bits()) {
+    case 8:
+      return Write<8>(p, color);
+    case 16:
+      return Write<16>(p, color);
+    case 24:
+      return Write<24>(p, color);
+    default:
+      return Write<32>(p, color);
+  }
+}
+
 PixelBuffer ConvertPixels(const PixelView& picture, int bits, int padding) {
   PixelBuffer target(picture.width, picture.height, bits, padding);
   if (bits == picture.bits) {

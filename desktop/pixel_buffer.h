@@ -65,8 +65,9 @@ Rgb PaletteColor4(std::uint8_t index);
 // Black (0) or white (1), by brightness.
 std::uint8_t PaletteIndex1(Rgb color);
 
-// The colour of one pixel.
+// The colour of one pixel, and setting it.
 Rgb ColorAt(const PixelView& picture, int x, int y);
+void SetColor(PixelBuffer& picture, int x, int y, Rgb color);
 // A copy of the picture in another format (8, 16, 24 or 32 bits); rows get `padding`
 // spare bytes.
 PixelBuffer ConvertPixels(const PixelView& picture, int bits, int padding = 0);
