@@ -150,16 +150,8 @@ void CheckImage(ScreenImages& images, BuiltinCall& call) {
     SearchFailed(context, kNoResources, file);
 
   const int mode = support::ClampToInt(args.Integer(2));
-  const int bits = WorkingBits(mode, desktop.ColorDepth(), image.Bits());
-  std::optional<PixelBuffer> areaConverted;
-  std::optional<PixelBuffer> imageConverted;
-  if (area.Bits() != bits)
-    areaConverted = ConvertPixels(area.View(), bits);
-  if (image.Bits() != bits)
-    imageConverted = ConvertPixels(image.View(), bits);
   const std::optional<ImagePosition> found =
-      FindImage(areaConverted ? areaConverted->View() : area.View(),
-                imageConverted ? imageConverted->View() : image.View(), mode);
+      SearchScreen(area.View(), image.View(), mode, desktop.ColorDepth());
   if (!found)
     return;
   const ScreenPoint origin = frame ? ScreenPoint{frame->left, frame->top} : ScreenPoint{};

@@ -9,7 +9,8 @@
 //   that must be equal (the whole row, or the runs between key-coloured pixels of the
 //   transparent modes), compared as raw bytes.
 // - The shape mode becomes an exact search: each picture is turned into a picture of 0 and 1
-//   bytes, one narrower, telling whether a pixel equals its right-hand neighbour.
+//   bytes, one narrower, telling whether a pixel equals its right-hand neighbour, in one pass
+//   that reduces the pixels to 8 bits on the way.
 #include "desktop/image_search.h"
 
 #include <algorithm>
@@ -273,15 +274,52 @@ class Search {
   std::uint64_t anchorKey_ = 0;
 };
 
-// Whether each pixel equals its right-hand neighbour, as 1 and 0 bytes; rows get 8 spare
-// bytes for the gram reader.
-PixelBuffer NeighbourEquality(const PixelView& picture) {
-  PixelBuffer equal(picture.width - 1, picture.height, 8, 8);
+// A pixel's index in the 8-bit palette, read straight from a picture of any format.
+template <int Bits>
+std::uint8_t ReducedPixel(const std::uint8_t* p) {
+  if constexpr (Bits == 8) {
+    return p[0];
+  } else if constexpr (Bits == 16) {
+    const unsigned v = p[0] | (p[1] << 8);
+    // 5 bits per colour: the palette keeps the top 3 of red and green, 2 of blue.
+    return static_cast<std::uint8_t>(((v >> 7) & 0xE0) | ((v >> 5) & 0x1C) | ((v >> 3) & 0x03));
+  } else {
+    return static_cast<std::uint8_t>((p[2] & 0xE0) | ((p[1] & 0xE0) >> 3) | (p[0] >> 6));
+  }
+}
+
+template <int Bits>
+void CompareNeighbours(const PixelView& picture, PixelBuffer& equal) {
+  constexpr int kBytes = Bits / 8;
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* in = picture.Row(y);
     std::uint8_t* out = equal.Row(y);
-    for (int x = 0; x + 1 < picture.width; ++x)
-      out[x] = in[x] == in[x + 1] ? 1 : 0;
+    std::uint8_t left = ReducedPixel<Bits>(in);
+    for (int x = 0; x + 1 < picture.width; ++x) {
+      const std::uint8_t right = ReducedPixel<Bits>(in + (x + 1) * kBytes);
+      out[x] = left == right ? 1 : 0;
+      left = right;
+    }
+  }
+}
+
+// Whether each pixel equals its right-hand neighbour once both are in 8 bits, as 1 and 0
+// bytes; rows get 8 spare bytes for the gram reader.
+PixelBuffer NeighbourEquality(const PixelView& picture) {
+  PixelBuffer equal(picture.width - 1, picture.height, 8, 8);
+  switch (picture.bits) {
+    case 8:
+      CompareNeighbours<8>(picture, equal);
+      break;
+    case 16:
+      CompareNeighbours<16>(picture, equal);
+      break;
+    case 24:
+      CompareNeighbours<24>(picture, equal);
+      break;
+    default:
+      CompareNeighbours<32>(picture, equal);
+      break;
   }
   return equal;
 }
@@ -314,12 +352,28 @@ int WorkingBits(int mode, int screenBits, int imageBits) {
   return 24;
 }
 
+std::optional<ImagePosition> SearchScreen(const PixelView& area, const PixelView& image, int mode,
+                                          int screenBits) {
+  const int bits = WorkingBits(mode, screenBits, image.bits);
+  if (mode == kShapeMode || (area.bits == bits && image.bits == bits))
+    return FindImage(area, image, mode);
+  std::optional<PixelBuffer> areaConverted;
+  std::optional<PixelBuffer> imageConverted;
+  if (area.bits != bits)
+    areaConverted = ConvertPixels(area, bits);
+  if (image.bits != bits)
+    imageConverted = ConvertPixels(image, bits);
+  return FindImage(areaConverted ? areaConverted->View() : area,
+                   imageConverted ? imageConverted->View() : image, mode);
+}
+
 std::optional<ImagePosition> FindImage(const PixelView& area, const PixelView& image, int mode) {
   if (image.width <= 0 || image.height <= 0 || image.width > area.width ||
       image.height > area.height) {
     return std::nullopt;
   }
   if (mode == kShapeMode) {
+    // The pictures are compared as they would be in 8 bits, without being converted.
     if (image.width == 1)
       return ImagePosition{0, 0};
     const PixelBuffer areaPairs = NeighbourEquality(area);

@@ -35,12 +35,19 @@ int WorkingBits(int mode, int screenBits, int imageBits);
 // The pixel whose colour is transparent in modes 1 to 4; nullptr in the other modes.
 const std::uint8_t* KeyColorPixel(const PixelView& image, int mode);
 
+// CHKIMG's search of a captured area (any format) on a screen of that depth: both
+// pictures brought to the working format, then FindImage.
+std::optional<ImagePosition> SearchScreen(const PixelView& area, const PixelView& image, int mode,
+                                          int screenBits);
+
 // The search. nullopt when the image is larger than the area or matches nowhere. The
-// pictures must share their format (8 bits for the shape mode).
+// pictures must share their format; in the shape mode they may be in any formats and are
+// compared as ConvertPixels would make them in 8 bits.
 std::optional<ImagePosition> FindImage(const PixelView& area, const PixelView& image, int mode);
 
 // The same search done the plain way, every position in order compared pixel by pixel; it
-// defines the result the fast search must give.
+// defines the result the fast search must give. The pictures must share their format, 8 bits
+// in the shape mode.
 std::optional<ImagePosition> FindImageReference(const PixelView& area, const PixelView& image,
                                                 int mode);
 

@@ -63,7 +63,9 @@ class CaseMaker {
   explicit CaseMaker(unsigned seed) : random_(seed) {}
 
   Case Make(int mode, Kind kind) {
-    const int bits = mode == kShapeMode ? 8 : std::vector<int>{16, 24, 32, 32}[Pick(4)];
+    // The shape mode takes any format (and compares as in 8 bits); half its cases are 8-bit.
+    const int bits =
+        mode == kShapeMode && Pick(2) == 0 ? 8 : std::vector<int>{16, 24, 32, 32}[Pick(4)];
     const std::uint32_t valueMask = bits == 8 ? 0xFF : bits == 16 ? 0xFFFF : 0xFFFFFF;
     std::vector<std::uint32_t> palette(2 + Pick(3));
     for (std::uint32_t& color : palette)
@@ -157,8 +159,12 @@ TEST(ImageSearch, FastSearchFindsWhatThePlainSearchFinds) {
     for (int i = 0; i < kCasesPerMode; ++i) {
       const Kind kind = static_cast<Kind>(i % static_cast<int>(Kind::kCount));
       const Case made = maker.Make(mode, kind);
+      // The plain search takes the shape mode's pictures in 8 bits only.
+      const bool reduce = mode == kShapeMode && made.area.View().bits != 8;
       const std::optional<ImagePosition> expected =
-          FindImageReference(made.area.View(), made.image.View(), mode);
+          reduce ? FindImageReference(ConvertPixels(made.area.View(), 8).View(),
+                                      ConvertPixels(made.image.View(), 8).View(), mode)
+                 : FindImageReference(made.area.View(), made.image.View(), mode);
       const std::optional<ImagePosition> fast =
           FindImage(made.area.View(), made.image.View(), mode);
       found += expected ? 1 : 0;
