@@ -28,12 +28,6 @@ using platform::ScreenPoint;
 using platform::ScreenRect;
 using values::ScriptValue;
 
-void RequireScreen(ScreenImages& images, std::u16string_view name) {
-  support::RequireDesktop(images.Services(), name);
-  if (!images.Screen().Available())
-    throw BuiltinError(support::NotAvailableMessage(name));
-}
-
 // The stop form is out of the way while the screen is read, and back on every way out.
 class StopFormHidden {
  public:
@@ -112,7 +106,6 @@ std::u16string BitmapName(std::u16string_view name) {
 }
 
 void CheckImage(ScreenImages& images, BuiltinCall& call) {
-  RequireScreen(images, u"CHKIMG");
   BuiltinContext& context = call.context;
   DesktopServices& services = images.Services();
   platform::Desktop& desktop = services.Desktop();
@@ -191,7 +184,6 @@ class PeekTurn {
 };
 
 void PeekColor(ScreenImages& images, BuiltinCall& call) {
-  RequireScreen(images, u"PEEKCOLOR");
   BuiltinContext& context = call.context;
   call.result = ScriptValue::Integer(-1);
   const PeekTurn turn(images, context);
@@ -269,7 +261,6 @@ std::u16string SaveName(std::u16string_view name, bool jpeg) {
 }
 
 void SaveImage(ScreenImages& images, BuiltinCall& call) {
-  RequireScreen(images, u"SAVEIMG");
   BuiltinContext& context = call.context;
   DesktopServices& services = images.Services();
   platform::Desktop& desktop = services.Desktop();
@@ -332,8 +323,11 @@ void RegisterImageBuiltins(builtins::BuiltinRegistry& registry, ScreenImages& im
   };
   for (const Binding& binding : {Binding{u"CHKIMG", CheckImage}, Binding{u"PEEKCOLOR", PeekColor},
                                  Binding{u"SAVEIMG", SaveImage}}) {
-    registry.RegisterBuiltin(binding.name, [&images, routine = binding.routine](BuiltinCall& call) {
-      routine(images, call);
+    // Without a desktop and a screen each of them fails with the platform's message.
+    registry.RegisterBuiltin(binding.name, [&images, binding](BuiltinCall& call) {
+      if (!images.Services().Desktop().Available() || !images.Screen().Available())
+        throw BuiltinError(support::NotAvailableMessage(binding.name));
+      binding.routine(images, call);
     });
   }
 }

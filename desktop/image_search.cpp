@@ -291,14 +291,15 @@ std::uint8_t ReducedPixel(const std::uint8_t* p) {
 template <int Bits>
 void CompareNeighbours(const PixelView& picture, PixelBuffer& equal) {
   constexpr int kBytes = Bits / 8;
+  const int pairs = picture.width - 1;
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* in = picture.Row(y);
     std::uint8_t* out = equal.Row(y);
-    std::uint8_t left = ReducedPixel<Bits>(in);
-    for (int x = 0; x + 1 < picture.width; ++x) {
-      const std::uint8_t right = ReducedPixel<Bits>(in + (x + 1) * kBytes);
-      out[x] = left == right ? 1 : 0;
-      left = right;
+    // No value carried from one pixel to the next, so that the compiler can do several at
+    // once.
+    for (int x = 0; x < pairs; ++x) {
+      out[x] =
+          ReducedPixel<Bits>(in + x * kBytes) == ReducedPixel<Bits>(in + (x + 1) * kBytes) ? 1 : 0;
     }
   }
 }
