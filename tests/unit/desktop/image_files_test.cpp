@@ -104,7 +104,7 @@ std::string MaskedTopDown() {
   put(16, 2);
   put(3, 4);  // colour masks
   put(8, 4);
-  put(0, 16);
+  f.append(16, '\0');
   put(0xF800, 4);
   put(0x07E0, 4);
   put(0x001F, 4);
