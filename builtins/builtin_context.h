@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -100,6 +101,8 @@ class BuiltinContext {
   virtual void MarkByteStringConcatenation() = 0;
   // The time stamp that the G_TIME_ names of the caller's frame read.
   virtual void SetTimeStamp(const platform::LocalTime& stamp) = 0;
+  // The position that G_IMG_X and G_IMG_Y of the caller's frame read.
+  virtual void SetImagePosition(std::int32_t x, std::int32_t y) = 0;
 
   // EVAL: the text, still in the case the script wrote it, is upper-cased as source lines
   // are and run in the given form. The value of an expression, nullopt after an error

@@ -397,7 +397,7 @@ void DesktopServices::SetOriginPoint(platform::ScreenPoint point) {
   originPoint_ = point;
 }
 
-platform::ScreenPoint DesktopServices::ToScreenPoint(int x, int y) {
+std::optional<platform::ScreenRect> DesktopServices::OriginFrame() {
   std::int64_t value = 0;
   OriginMode mode = OriginMode::kWindow;
   {
@@ -406,16 +406,24 @@ platform::ScreenPoint DesktopServices::ToScreenPoint(int x, int y) {
     mode = originMode_;
   }
   if (value == 0)
-    return {x, y};
+    return std::nullopt;
   const WindowHandle window =
       mode == OriginMode::kDirect ? static_cast<WindowHandle>(value) : ids_.WindowOfId(value);
   if (window != 0 && desktop_.IsWindow(window) && !desktop_.IsMinimized(window)) {
     const platform::ScreenRect rect =
         mode == OriginMode::kWindow ? desktop_.WindowRect(window) : desktop_.ClientRect(window);
     SetOriginPoint({rect.left, rect.top});
+    return rect;
   }
   const std::lock_guard lock(mutex_);
-  return {x + originPoint_.x, y + originPoint_.y};
+  return platform::ScreenRect{originPoint_.x, originPoint_.y, originPoint_.x, originPoint_.y};
+}
+
+platform::ScreenPoint DesktopServices::ToScreenPoint(int x, int y) {
+  const std::optional<platform::ScreenRect> frame = OriginFrame();
+  if (!frame)
+    return {x, y};
+  return {x + frame->left, y + frame->top};
 }
 
 void DesktopServices::SendKey(int key, KeyAction action, bool direct, BuiltinContext* context) {

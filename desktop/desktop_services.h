@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -131,6 +132,10 @@ class DesktopServices {
                  builtins::BuiltinContext* context);
   // A script coordinate made a screen coordinate by the mouse origin.
   platform::ScreenPoint ToScreenPoint(int x, int y);
+  // The mouse origin's frame: its window's rectangle (window mode) or client area, nullopt
+  // when no origin is set. For an origin window that is gone or minimised, an empty
+  // rectangle at the last origin point.
+  std::optional<platform::ScreenRect> OriginFrame();
   // MOUSEORG: value 0 switches the origin off; in direct mode the value is a window ID or
   // handle and the logical modifier and button state starts empty.
   void SetMouseOrigin(std::int64_t value, OriginMode mode);

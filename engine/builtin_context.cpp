@@ -128,6 +128,11 @@ void CallContext::SetTimeStamp(const platform::LocalTime& stamp) {
   frame_.vars->timeStamp = values::TimeStamp{builtins::ComDateOf(stamp), stamp.millisecond};
 }
 
+void CallContext::SetImagePosition(std::int32_t x, std::int32_t y) {
+  frame_.vars->imageX = x;
+  frame_.vars->imageY = y;
+}
+
 std::optional<values::ScriptValue> CallContext::RunScriptText(builtins::ScriptTextForm form,
                                                               std::u16string_view text) {
   return interpreter_.RunScriptText(frame_, static_cast<int>(form), text);

@@ -40,6 +40,7 @@ class CallContext final : public builtins::BuiltinContext {
   void SetSystemArray(std::u16string_view name, std::vector<values::ScriptValue> elements) override;
   void MarkByteStringConcatenation() override;
   void SetTimeStamp(const platform::LocalTime& stamp) override;
+  void SetImagePosition(std::int32_t x, std::int32_t y) override;
   std::optional<values::ScriptValue> RunScriptText(builtins::ScriptTextForm form,
                                                    std::u16string_view text) override;
   platform::Clock& Clock() override;

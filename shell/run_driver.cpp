@@ -68,6 +68,9 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
   desktop::RegisterDesktopBuiltins(engine_->Builtins(), *desktopServices_);
+  screen_ = platform::CreatePlatformScreen();
+  screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
+  desktop::RegisterImageBuiltins(engine_->Builtins(), *screenImages_);
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
   values::SetConstantSources(desktopConstants_.get());
@@ -201,6 +204,7 @@ void RunDriver::Play() {
   }
   // Keys and buttons a script left pressed, and the input lock, go on every way out.
   desktopServices_->EndOfRun();
+  screenImages_->EndOfRun();
   host_.pump.Settle(host_.clock);
   host_.pump.UnregisterHotKey(kStopHotKeyId);
   playing_ = false;
@@ -260,6 +264,7 @@ void RunDriver::PlaySequence() {
       desktopServices_->StartOfRun();
       engine_->RunScript(script_->parameters);
       desktopServices_->EndOfRun();
+      screenImages_->EndOfRun();
       if (engine_->AbortFlag() || pendingRestart_) {
         break;
       }

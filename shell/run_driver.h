@@ -10,11 +10,13 @@
 #include "desktop/desktop_constant_sources.h"
 #include "desktop/desktop_services.h"
 #include "desktop/process_builtins.h"
+#include "desktop/screen_images.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
 #include "platform/power.h"
+#include "platform/screen.h"
 #include "shell/command_line.h"
 #include "shell/restart_record.h"
 #include "shell/run_program.h"
@@ -81,6 +83,9 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
+  // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
+  std::unique_ptr<platform::Screen> screen_;
+  std::unique_ptr<desktop::ScreenImages> screenImages_;
   // What the process and system built-ins ask of the system.
   std::unique_ptr<platform::SystemPower> power_;
   std::unique_ptr<platform::Processes> processes_;

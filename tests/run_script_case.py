@@ -20,6 +20,8 @@ The expectations are comment lines of the script itself, "// key: value":
                        must exit with 0
   after-stdout: text   the next line of the after program's standard output
   file-has: name=text  the file of the run's folder has a line equal to the text
+  jpeg-size: name=WxH  the file of the run's folder decodes as a JPEG (Debian's djpeg) to
+                       a picture of that width and height
   native-only          the case runs only through the native program
   wine-only            the case runs only under Wine
 In args, script-arg, stderr-has, start and after, {work} is the run's folder and {script}
@@ -42,13 +44,14 @@ import tempfile
 STAMPED_LINE = re.compile(r"^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d)  (.*)$", re.DOTALL)
 FLAGS = ("native-only", "wine-only")
 KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console", "start",
-        "after", "after-stdout", "file-has")
+        "after", "after-stdout", "file-has", "jpeg-size")
 
 
 def read_case(path):
     case = {"args": "", "script_arg": None, "env": {}, "stdout": None, "stderr": [],
             "exit": 0, "log": None, "console": True, "flags": set(), "start": [],
-            "after": None, "after_stdout": None, "file_has": []}
+            "after": None, "after_stdout": None, "file_has": [],
+            "jpeg_size": []}
     with open(path, "rb") as handle:
         text = handle.read().decode("utf-8", errors="replace").lstrip("\ufeff")
     for line in text.splitlines():
@@ -89,6 +92,9 @@ def read_case(path):
         elif key == "file-has":
             name, _, wanted = value.partition("=")
             case["file_has"].append((name.strip(), wanted))
+        elif key == "jpeg-size":
+            name, _, size = value.partition("=")
+            case["jpeg_size"].append((name.strip(), size.strip()))
     return case
 
 
@@ -139,6 +145,25 @@ def check_log(work, expected, started, finished, failures):
         texts.append(match.group(6))
     if texts != expected:
         failures.append(f"log texts {texts!r}, expected {expected!r}")
+
+
+def check_jpegs(work, wanted, failures):
+    """Decodes each file with djpeg into a BMP and reads the size from its header."""
+    for name, size in wanted:
+        path = os.path.join(work, name)
+        if not os.path.isfile(path):
+            failures.append(f"no file {name} in the run's folder")
+            continue
+        decoded = subprocess.run(["djpeg", "-bmp", path], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        data = decoded.stdout
+        if decoded.returncode != 0 or len(data) < 26 or data[:2] != b"BM":
+            failures.append(f"{name} does not decode as a JPEG: {decoded.stderr!r}")
+            continue
+        width = int.from_bytes(data[18:22], "little", signed=True)
+        height = abs(int.from_bytes(data[22:26], "little", signed=True))
+        if f"{width}x{height}" != size:
+            failures.append(f"{name} decodes to {width}x{height}, expected {size}")
 
 
 def split_command(text):
@@ -288,6 +313,7 @@ def main():
             if after_lines != case["after_stdout"]:
                 failures.append(f"after stdout {after_lines!r}, expected {case['after_stdout']!r}")
     check_files(work, case["file_has"], failures)
+    check_jpegs(work, case["jpeg_size"], failures)
     leftovers = [name for name in os.listdir(work) if ".tmp" in name.lower()]
     if leftovers:
         failures.append(f"temporary files left behind: {leftovers}")

@@ -8,7 +8,7 @@ STAMP=/opt/vesk-deps/.setup-v1
 
 PACKAGES=(
   build-essential cmake ninja-build git pkg-config clang-format clang
-  googletest libgtest-dev libjpeg62-turbo-dev
+  googletest libgtest-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine64 wine32:i386
   xvfb xauth xdotool openbox fonts-wine

@@ -90,6 +90,7 @@ class BenchContext final : public vesk::builtins::BuiltinContext {
   bool Assign(std::u16string_view, vesk::values::ScriptValue) override { return true; }
   void MarkByteStringConcatenation() override {}
   void SetTimeStamp(const vesk::platform::LocalTime&) override {}
+  void SetImagePosition(std::int32_t, std::int32_t) override {}
   std::optional<vesk::values::ScriptValue> RunScriptText(vesk::builtins::ScriptTextForm,
                                                          std::u16string_view) override {
     return std::nullopt;

@@ -16,6 +16,8 @@
 //                              rbuttondown, rbuttonup, mbuttondown, mbuttonup)
 //   wheel <delta>              the mouse wheel turned over the window
 //   close                      the window was asked to close
+// The client area shows a block of four colours for the screen image tests: at client (290,
+// 140), 40 x 24 pixels, red and green above, blue and yellow below, 20 x 12 pixels each.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
@@ -118,6 +120,25 @@ void CreateControls(HWND window) {
   EnableWindow(disabled, FALSE);
 }
 
+void PaintColourBlock(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  const struct {
+    int x, y;
+    COLORREF color;
+  } quarters[] = {{0, 0, RGB(255, 0, 0)},
+                  {20, 0, RGB(0, 255, 0)},
+                  {0, 12, RGB(0, 0, 255)},
+                  {20, 12, RGB(255, 255, 0)}};
+  for (const auto& quarter : quarters) {
+    HBRUSH brush = CreateSolidBrush(quarter.color);
+    const RECT rect{290 + quarter.x, 140 + quarter.y, 310 + quarter.x, 152 + quarter.y};
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+  }
+  EndPaint(window, &paint);
+}
+
 void OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   const int id = LOWORD(wParam);
@@ -146,6 +167,9 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_COMMAND:
       OnCommand(window, wParam, lParam);
+      return 0;
+    case WM_PAINT:
+      PaintColourBlock(window);
       return 0;
     case WM_ACTIVATE:
       // As a dialog does: the focus goes back to the control that had it.

@@ -39,6 +39,7 @@ class FakeBuiltinContext : public builtins::BuiltinContext {
   std::vector<std::pair<builtins::ScriptTextForm, std::u16string>> scriptTexts;
   std::optional<values::ScriptValue> scriptTextResult;
   std::optional<platform::LocalTime> timeStamp;
+  std::pair<std::int32_t, std::int32_t> imagePosition{0, 0};  // G_IMG_X, G_IMG_Y
   int byteMarks = 0;
   int pumps = 0;
   int mainThreadRuns = 0;
@@ -89,6 +90,7 @@ class FakeBuiltinContext : public builtins::BuiltinContext {
 
   void MarkByteStringConcatenation() override { ++byteMarks; }
   void SetTimeStamp(const platform::LocalTime& stamp) override { timeStamp = stamp; }
+  void SetImagePosition(std::int32_t x, std::int32_t y) override { imagePosition = {x, y}; }
 
   std::optional<values::ScriptValue> RunScriptText(builtins::ScriptTextForm form,
                                                    std::u16string_view text) override {

@@ -48,6 +48,7 @@ class FakeDesktop final : public platform::Desktop {
   ScreenPoint cursor;
   ScreenRect screen{0, 0, 1280, 1024};
   bool swapped = false;
+  int colorDepth = 24;  // planes times bits per pixel
   bool available = true;
   std::map<int, bool> keysDown;     // physical state (GetKeyState and GetAsyncKeyState)
   std::map<int, bool> keysToggled;  // Num Lock and the like
@@ -237,7 +238,7 @@ class FakeDesktop final : public platform::Desktop {
   }
 
   ScreenRect VirtualScreen() override { return screen; }
-  int ColorDepth() override { return 24; }
+  int ColorDepth() override { return colorDepth; }
   ScreenPoint CursorPosition() override { return cursor; }
   void SetCursorPosition(ScreenPoint point) override {
     Log("cursor " + std::to_string(point.x) + "," + std::to_string(point.y));
