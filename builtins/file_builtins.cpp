@@ -91,6 +91,19 @@ ScriptValue ColumnValue(std::u16string_view text) {
   return ScriptValue::String(std::u16string(text));
 }
 
+// The result of work(), or false when memory ran out on the way (the text of a file held as
+// lines costs about three times its size).
+template <typename Work>
+bool FalseWhenMemoryRunsOut(Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // GETDIR
 
@@ -218,13 +231,7 @@ bool FileTable::ReadInto(TFileHoji& slot, int& detectedEncoding) {
   const std::optional<std::uint64_t> size = services_.files.FileSize(slot.path);
   if (size && *size > services_.maxFileBytes)
     return false;
-  try {
-    return ReadWithRetries(slot, detectedEncoding);
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  return FalseWhenMemoryRunsOut([&] { return ReadWithRetries(slot, detectedEncoding); });
 }
 
 bool FileTable::ReadWithRetries(TFileHoji& slot, int& detectedEncoding) {
@@ -246,16 +253,12 @@ bool FileTable::ReadWithRetries(TFileHoji& slot, int& detectedEncoding) {
 // The whole file replaces the old one in one step (FileSystem::WriteAll), so a write that
 // fails (also for want of memory for its bytes) leaves the old file as it was.
 bool FileTable::WriteOut(const TFileHoji& slot) {
-  try {
+  return FalseWhenMemoryRunsOut([&] {
     const std::string bytes = EncodeTextFile(slot.lines, static_cast<TextEncoding>(slot.writeMode),
                                              slot.noFinalLineBreak, services_.ansi, IsJapanese());
     return platform::RetryFileOperation(services_.clock, services_.pump,
                                         [&] { return services_.files.WriteAll(slot.path, bytes); });
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
+  });
 }
 
 TFileHoji* FileTable::OpenSlot(std::int64_t id) {
