@@ -1,9 +1,12 @@
+// Civil dates of the proleptic Gregorian calendar, times in milliseconds, weekdays and date reals.
 #include "builtins/calendar.h"
+
+#include "values/date_real.h"
 
 namespace vesk::builtins {
 namespace {
 
-constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+using values::kMillisecondsPerDay;
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
   const std::int64_t quotient = a / b;
@@ -93,13 +96,9 @@ int DayOfWeek(const platform::LocalTime& time) {
 }
 
 double ComDateOf(const platform::LocalTime& time) {
-  const std::int64_t days =
-      DaysFromCivil(time.year, time.month, time.day) - DaysFromCivil(1899, 12, 30);
-  const double fraction =
-      static_cast<double>(((time.hour * 60LL + time.minute) * 60 + time.second) * 1000 +
-                          time.millisecond) /
-      static_cast<double>(kMillisecondsPerDay);
-  return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+  return values::DateRealOf(
+      {DaysFromCivil(time.year, time.month, time.day) - DaysFromCivil(1899, 12, 30),
+       ((time.hour * 60LL + time.minute) * 60 + time.second) * 1000 + time.millisecond});
 }
 
 }  // namespace vesk::builtins

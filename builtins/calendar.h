@@ -24,8 +24,8 @@ std::optional<platform::LocalTime> LocalTimeOf(std::int64_t milliseconds);
 // Sunday 0 to Saturday 6.
 int DayOfWeek(const platform::LocalTime& time);
 
-// Days since 1899-12-30 with the time of day as the fraction, as date-time values of COM
-// count (negative dates count the fraction forward from the day, as COM does).
+// The date real of the time (values/date_real.h): days since 1899-12-30 with the time of day
+// as the fraction.
 double ComDateOf(const platform::LocalTime& time);
 
 }  // namespace vesk::builtins

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "builtins/csv.h"
@@ -10,6 +12,7 @@
 #include "frontend/language.h"
 #include "frontend/text_file.h"
 #include "platform/file_retry.h"
+#include "platform/file_system.h"
 #include "values/ansi.h"
 #include "values/script_value.h"
 #include "values/text_routines.h"
@@ -86,6 +89,19 @@ ScriptValue ColumnValue(std::u16string_view text) {
   if (values::IsNumericText(text, true, false))
     return ScriptValue::ByteString(values::AnsiCodecInUse().Encode(text));
   return ScriptValue::String(std::u16string(text));
+}
+
+// The result of work(), or false when memory ran out on the way (the text of a file held as
+// lines costs about three times its size).
+template <typename Work>
+bool FalseWhenMemoryRunsOut(Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -209,7 +225,16 @@ void GetDir(BuiltinCall& call, platform::DirectoryListing& listing) {
 // ---------------------------------------------------------------------------------------
 // The open-file table
 
+// A file too large to hold, or whose text does not fit in memory, fails at once, without
+// further attempts: it would fail again.
 bool FileTable::ReadInto(TFileHoji& slot, int& detectedEncoding) {
+  const std::optional<std::uint64_t> size = services_.files.FileSize(slot.path);
+  if (size && *size > services_.maxFileBytes)
+    return false;
+  return FalseWhenMemoryRunsOut([&] { return ReadWithRetries(slot, detectedEncoding); });
+}
+
+bool FileTable::ReadWithRetries(TFileHoji& slot, int& detectedEncoding) {
   std::optional<std::string> bytes;
   const bool read = platform::RetryFileOperation(services_.clock, services_.pump, [&] {
     bytes = services_.files.ReadAll(slot.path);
@@ -226,12 +251,14 @@ bool FileTable::ReadInto(TFileHoji& slot, int& detectedEncoding) {
 }
 
 // The whole file replaces the old one in one step (FileSystem::WriteAll), so a write that
-// fails leaves the old file as it was.
+// fails (also for want of memory for its bytes) leaves the old file as it was.
 bool FileTable::WriteOut(const TFileHoji& slot) {
-  const std::string bytes = EncodeTextFile(slot.lines, static_cast<TextEncoding>(slot.writeMode),
-                                           slot.noFinalLineBreak, services_.ansi, IsJapanese());
-  return platform::RetryFileOperation(services_.clock, services_.pump,
-                                      [&] { return services_.files.WriteAll(slot.path, bytes); });
+  return FalseWhenMemoryRunsOut([&] {
+    const std::string bytes = EncodeTextFile(slot.lines, static_cast<TextEncoding>(slot.writeMode),
+                                             slot.noFinalLineBreak, services_.ansi, IsJapanese());
+    return platform::RetryFileOperation(services_.clock, services_.pump,
+                                        [&] { return services_.files.WriteAll(slot.path, bytes); });
+  });
 }
 
 TFileHoji* FileTable::OpenSlot(std::int64_t id) {
@@ -275,8 +302,9 @@ void FileTable::Open(BuiltinCall& call) {
     return;
   }
   call.result = ScriptValue::Integer(-1);
-  // An empty path would leave the slot looking free while in use.
-  if (path.empty())
+  // An empty path would leave the slot looking free while in use; a path the system cannot
+  // name as given (a NUL in it) names no file.
+  if (path.empty() || !platform::IsUsablePath(path))
     return;
   if (mode == 0)
     mode = kRead;
@@ -319,15 +347,16 @@ void FileTable::Close(BuiltinCall& call) {
   TFileHoji* slot = OpenSlot(call.args.Integer(1));
   if (slot == nullptr)
     return;
-  if (slot->writeMode > 0 && !WriteOut(*slot)) {
-    // The slot stays open with its lines: FCLOSE can be tried again, and the end of the run
-    // tries once more, instead of the text being thrown away.
+  // The slot is freed whether or not the file could be written: the old file stays as it
+  // was, and the failure is this call's to report (or, with the quiet flag, not at all).
+  const bool written = slot->writeMode == 0 || WriteOut(*slot);
+  const std::u16string path = std::move(slot->path);
+  *slot = TFileHoji();
+  if (!written) {
     call.result = ScriptValue::Byte(0);
     if (call.args.Real(2) == 0)
-      call.context.ReportError(WriteFailedError(slot->path));
-    return;
+      call.context.ReportError(WriteFailedError(path));
   }
-  *slot = TFileHoji();
 }
 
 void FileTable::Get(BuiltinCall& call) {

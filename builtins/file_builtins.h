@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,11 @@ struct FileBuiltinServices {
   // Unset: the main window title of the process's constant sources (values/constants.h),
   // empty for a built executable.
   std::function<std::u16string()> scriptName;
+  // The largest file FOPEN reads, in bytes. Its lines take about twice its size in memory
+  // besides its bytes while it is read, more than a 32-bit process can hold beyond a quarter
+  // of its address space. A larger file, or one whose text does not fit in memory, is a file
+  // that cannot be opened.
+  std::uint64_t maxFileBytes = std::numeric_limits<std::size_t>::max() / 4;
 };
 
 // One slot of the open-file table.
@@ -81,6 +87,7 @@ class FileTable {
 
  private:
   bool ReadInto(TFileHoji& slot, int& detectedEncoding);
+  bool ReadWithRetries(TFileHoji& slot, int& detectedEncoding);
   bool WriteOut(const TFileHoji& slot);
   TFileHoji* OpenSlot(std::int64_t id);
 

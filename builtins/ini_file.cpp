@@ -250,6 +250,10 @@ constexpr std::u16string_view kLineBreaksAndNul{u"\r\n\0", 3};
 template <typename Edit>
 bool ModifyFile(const IniServices& services, std::u16string_view path, bool createWhenMissing,
                 Edit&& edit) {
+  // A path the system cannot name as given is no missing file that needs no change.
+  if (!platform::IsUsablePath(path)) {
+    return false;
+  }
   return platform::RetryFileOperation(services.clock, services.pump, [&] {
     std::string original;
     bool exists = services.files.FileExists(path);

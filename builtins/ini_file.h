@@ -53,7 +53,8 @@ class IniFile {
 
   // Each returns whether the file now holds what was asked. Names and values that cannot be
   // stored as one line (line breaks, NUL, "=" in a key, "]" in a section, empty names) are
-  // refused. Deleting from a missing file or a missing key succeeds without writing.
+  // refused. Deleting from a missing file or a missing key succeeds without writing; every
+  // change of a path that names no file (platform::IsUsablePath) fails.
   bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   bool DeleteKey(std::u16string_view section, std::u16string_view key);
   bool EraseSection(std::u16string_view section);

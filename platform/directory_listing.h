@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace vesk::platform {
 
 struct DirectoryEntry {
@@ -26,8 +28,14 @@ class DirectoryListing {
  public:
   virtual ~DirectoryListing() = default;
   // Every entry of the folder except "." and "..", in the order the system gives them;
-  // nullopt when the folder does not exist or cannot be searched.
-  virtual std::optional<std::vector<DirectoryEntry>> List(std::u16string_view folder) = 0;
+  // nullopt when the folder does not exist or cannot be searched, or its path is not usable
+  // (IsUsablePath).
+  std::optional<std::vector<DirectoryEntry>> List(std::u16string_view folder) {
+    return IsUsablePath(folder) ? DoList(folder) : std::nullopt;
+  }
+
+ private:
+  virtual std::optional<std::vector<DirectoryEntry>> DoList(std::u16string_view folder) = 0;
 };
 
 // The listing of the platform this program is built for (each platform library defines it).

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "values/date_real.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 
@@ -75,15 +76,11 @@ struct CivilTime {
 
 CivilTime DecodeDateTime(double dateTime) {
   CivilTime t;
-  if (!std::isfinite(dateTime) || std::fabs(dateTime) > 1e8)
+  const std::optional<DateRealParts> parts = SplitDateReal(dateTime);
+  if (!parts)
     return t;
-  double days = std::floor(dateTime);
-  long long ms = std::llround((dateTime - days) * 86400000.0);
-  if (ms >= 86400000) {
-    ms -= 86400000;
-    days += 1;
-  }
-  const auto serial = static_cast<long long>(days);
+  const long long serial = parts->days;
+  const long long ms = parts->millisecondOfDay;
   // Days since 1970-01-01, then the civil calendar (proleptic Gregorian).
   const long long z = serial - 25569 + 719468;
   const long long era = (z >= 0 ? z : z - 146096) / 146097;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/directory_listing.h"
-#include "platform/headless/headless_host.h"
+#include "platform/headless/headless_file_system.h"
 #include "values/unicode.h"
 
 namespace vesk::platform {
@@ -21,9 +21,9 @@ std::int64_t FileTime(std::int64_t seconds, std::int64_t nanoseconds) {
   return kFileTimeOf1970 + seconds * 10'000'000 + nanoseconds / 100;
 }
 
-class PosixDirectoryListing : public DirectoryListing {
- public:
-  std::optional<std::vector<DirectoryEntry>> List(std::u16string_view folder) override {
+class PosixDirectoryListing final : public DirectoryListing {
+ private:
+  std::optional<std::vector<DirectoryEntry>> DoList(std::u16string_view folder) override {
     std::string path = PosixFileSystem::ResolvePath(folder);
     if (path.empty()) {
       path = ".";

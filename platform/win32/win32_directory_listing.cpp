@@ -13,9 +13,9 @@ std::int64_t FileTimeValue(const FILETIME& time) {
                                    time.dwLowDateTime);
 }
 
-class Win32DirectoryListing : public DirectoryListing {
- public:
-  std::optional<std::vector<DirectoryEntry>> List(std::u16string_view folder) override {
+class Win32DirectoryListing final : public DirectoryListing {
+ private:
+  std::optional<std::vector<DirectoryEntry>> DoList(std::u16string_view folder) override {
     std::u16string pattern(folder);
     if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') {
       pattern += u'\\';

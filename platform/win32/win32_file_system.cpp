@@ -69,33 +69,51 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> Win32FileSystem::ReadAll(std::u16string_view path) {
+// The bytes go straight into a string of the file's size: a large file is held once.
+std::optional<std::string> Win32FileSystem::DoReadAll(std::u16string_view path) {
   FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) {
+  LARGE_INTEGER size{};
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) {
     return std::nullopt;
   }
   std::string bytes;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) {
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (static_cast<std::uint64_t>(size.QuadPart) > bytes.max_size()) {
+    return std::nullopt;
   }
-  char buffer[65536];
+  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  // The file may grow while it is read: whatever is there is taken.
+  std::size_t done = 0;
   for (;;) {
+    if (done == bytes.size()) {
+      bytes.resize(bytes.size() + 65536);
+    }
+    std::size_t room = bytes.size() - done;
+    DWORD chunk = room > 0x10000000u ? 0x10000000u : static_cast<DWORD>(room);
     DWORD read = 0;
-    if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr)) {
+    if (!ReadFile(file.Get(), bytes.data() + done, chunk, &read, nullptr)) {
       return std::nullopt;
     }
     if (read == 0) {
       break;
     }
-    bytes.append(buffer, read);
+    done += read;
   }
+  bytes.resize(done);
   return bytes;
 }
 
-bool Win32FileSystem::WriteAll(std::u16string_view path, std::string_view bytes) {
+std::optional<std::uint64_t> Win32FileSystem::DoFileSize(std::u16string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(ToWide(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool Win32FileSystem::DoWriteAll(std::u16string_view path, std::string_view bytes) {
   std::wstring target = FullPathOf(ToWide(path));
   // Windows refuses to replace a read-only file; Wine's MoveFileEx does not, so ask first.
   DWORD attributes = GetFileAttributesW(target.c_str());
@@ -132,17 +150,17 @@ bool Win32FileSystem::WriteAll(std::u16string_view path, std::string_view bytes)
   return true;
 }
 
-bool Win32FileSystem::FileExists(std::u16string_view path) {
+bool Win32FileSystem::DoFileExists(std::u16string_view path) {
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool Win32FileSystem::DirectoryExists(std::u16string_view path) {
+bool Win32FileSystem::DoDirectoryExists(std::u16string_view path) {
   DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<std::int64_t> Win32FileSystem::ModificationTime(std::u16string_view path) {
+std::optional<std::int64_t> Win32FileSystem::DoModificationTime(std::u16string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
@@ -153,18 +171,18 @@ std::optional<std::int64_t> Win32FileSystem::ModificationTime(std::u16string_vie
   return static_cast<std::int64_t>(time.QuadPart) - kFileTimeOf1970;
 }
 
-bool Win32FileSystem::RemoveFile(std::u16string_view path) {
+bool Win32FileSystem::DoRemoveFile(std::u16string_view path) {
   return DeleteFileW(ToWide(path).c_str()) != FALSE;
 }
 
-bool Win32FileSystem::CreateDirectory(std::u16string_view path) {
+bool Win32FileSystem::DoCreateDirectory(std::u16string_view path) {
   if (CreateDirectoryW(ToWide(path).c_str(), nullptr)) {
     return true;
   }
   return GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(path);
 }
 
-std::u16string Win32FileSystem::CurrentDirectory() {
+std::u16string Win32FileSystem::DoCurrentDirectory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) {
     return u".";
@@ -178,11 +196,11 @@ std::u16string Win32FileSystem::CurrentDirectory() {
   return FromWide(folder);
 }
 
-bool Win32FileSystem::SetCurrentDirectory(std::u16string_view path) {
+bool Win32FileSystem::DoSetCurrentDirectory(std::u16string_view path) {
   return SetCurrentDirectoryW(ToWide(path).c_str()) != FALSE;
 }
 
-std::u16string Win32FileSystem::FullPath(std::u16string_view path) {
+std::u16string Win32FileSystem::DoFullPath(std::u16string_view path) {
   return FromWide(FullPathOf(ToWide(path)));
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 namespace vesk::builtins {
 namespace {
 
+using testing::Describe;
 using testing::Utf8;
 using Lines = std::vector<std::u16string>;
 
@@ -161,6 +165,83 @@ TEST_F(FileBuiltinsTest, ReadingRetriesAndGivesUpAfterTenAttempts) {
   ExpectNoErrors(u"retries");
 }
 
+TEST_F(FileBuiltinsTest, AFileTooLargeForMemoryCannotBeOpened) {
+  files_.AddFile(kFile, "small\r\n");
+  files_.ReportSize(kFile, std::uint64_t{1} << 62);
+  for (std::u16string_view mode : {u"F_READ", u"6"})
+    EXPECT_EQ(Result(OpenCall(mode)), "3:-1") << Utf8(mode);
+  EXPECT_EQ(files_.ReadCalls(), 0);
+  EXPECT_FALSE(Slot(1).Open());
+  EXPECT_EQ(clock_.SleepCalls(), 0);
+  ExpectNoErrors(u"too large");
+}
+
+// A file system whose reads run out of memory, as a file larger than memory makes them.
+class OutOfMemoryFileSystem : public testing::MemoryFileSystem {
+ public:
+  using MemoryFileSystem::MemoryFileSystem;
+
+ protected:
+  std::optional<std::string> DoReadAll(std::u16string_view) override { throw std::bad_alloc(); }
+};
+
+TEST_F(FileBuiltinsTest, MemoryRunningOutWhileReadingIsAFileThatCannotBeOpened) {
+  OutOfMemoryFileSystem files(u"C:\\work");
+  files.AddFile(kFile, "text\r\n");
+  FileTable table(FileBuiltinServices{files, codec_, clock_, pump_, listing_, {}});
+  testing::BuiltinHarness harness;
+  RegisterFileBuiltins(harness.registry, table);
+  EXPECT_EQ(Describe(harness.Run(OpenCall(u"6"))), "3:-1");
+  EXPECT_FALSE(table.Slot(1).Open());
+  EXPECT_TRUE(harness.context.errors.empty());
+  EXPECT_EQ(clock_.SleepCalls(), 0);
+  // A limit below the file's size refuses it before it is read.
+  FileTable limited(FileBuiltinServices{files_, codec_, clock_, pump_, listing_, {}, 5});
+  testing::BuiltinHarness limitedHarness;
+  RegisterFileBuiltins(limitedHarness.registry, limited);
+  files_.AddFile(kFile, "123456");
+  EXPECT_EQ(Describe(limitedHarness.Run(OpenCall(u"F_READ"))), "3:-1");
+  files_.AddFile(kFile, "12345");
+  EXPECT_EQ(Describe(limitedHarness.Run(OpenCall(u"F_READ"))), "3:1");
+}
+
+// A NUL would cut the name short at the system's interface: such a name is refused before
+// anything is read, written or listed.
+TEST_F(FileBuiltinsTest, NamesHoldingANulNameNoFile) {
+  files_.AddFile(kFile, "old\r\n");
+  files_.AddFile(u"C:\\work\\a.ini", "[s]\r\nk=v\r\n");
+  const std::u16string nul(1, u'\0');
+  const std::u16string text = u"\"C:\\work\\a.txt" + nul + u"x\"";
+  const std::u16string ini = u"\"C:\\work\\a.ini" + nul + u"x\"";
+  const std::u16string folder = u"\"C:\\work\\" + nul + u"\\\"";
+  struct Case {
+    std::u16string call;
+    std::string result;
+  };
+  const Case cases[] = {
+      {u"FOPEN(" + text + u", F_READ)", "3:-1"},
+      {u"FOPEN(" + text + u", F_WRITE)", "3:-1"},
+      {u"FOPEN(" + text + u", 6)", "3:-1"},
+      {u"FOPEN(" + text + u", F_WRITE16)", "3:-1"},
+      {u"FOPEN(" + text + u", F_EXISTS)", "17:0"},
+      {u"FOPEN(" + folder + u", F_EXISTS)", "17:0"},
+      {u"READINI(\"s\", \"k\", " + ini + u")", "8:"},
+      {u"WRITEINI(\"s\", \"k\", \"new\", " + ini + u")", "17:0"},
+      {u"DELETEINI(\"s\", \"k\", " + ini + u")", "17:0"},
+      {u"GETDIR(\"C:\\work" + nul + u"x\")", "3:0"},
+      {u"GETDIR(\"C:\\work\", \"*" + nul + u".txt\")", "3:0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Result(c.call), c.result) << Utf8(c.call);
+  ExpectNoErrors(u"NUL names");
+  EXPECT_FALSE(Slot(1).Open());
+  EXPECT_EQ(files_.ReadCalls(), 0);
+  EXPECT_EQ(files_.WriteCalls(), 0);
+  EXPECT_EQ(listing_.asked, Lines{u"C:\\work\\"});
+  EXPECT_EQ(Bytes(kFile), "old\r\n");
+  EXPECT_EQ(Bytes(u"C:\\work\\a.ini"), "[s]\r\nk=v\r\n");
+}
+
 TEST_F(FileBuiltinsTest, FileCallsWithThreeArgumentsDoNothing) {
   files_.AddFile(kFile, "a\r\nb\r\n");
   ASSERT_EQ(Result(OpenCall(u"6")), "3:1");
@@ -244,7 +325,7 @@ TEST_F(FileBuiltinsTest, CloseWritesInTheSlotsEncoding) {
   }
 }
 
-TEST_F(FileBuiltinsTest, FailedCloseKeepsTheOldFileAndTheLinesAndSaysSo) {
+TEST_F(FileBuiltinsTest, FailedCloseKeepsTheOldFileFreesTheSlotAndSaysSo) {
   files_.AddFile(kFile, "old\r\n");
   ASSERT_EQ(Result(OpenCall(u"6")), "3:1");
   Run(u"FPUT(1, \"new\")");
@@ -254,16 +335,22 @@ TEST_F(FileBuiltinsTest, FailedCloseKeepsTheOldFileAndTheLinesAndSaysSo) {
   EXPECT_EQ(files_.WriteCalls(), 10);
   EXPECT_EQ(clock_.SleepCalls(), 9);
   EXPECT_EQ(Bytes(kFile), "old\r\n");
-  // The slot keeps its lines, so the close can be tried again.
-  EXPECT_TRUE(Slot(1).Open());
-  EXPECT_EQ(Slot(1).lines, (Lines{u"old", u"new"}));
-  Errors().clear();
-  EXPECT_EQ(Result(u"FCLOSE(1, 1)"), "17:0");  // quiet
-  EXPECT_TRUE(Errors().empty());
-  files_.SetReadOnly(kFile, false);
-  EXPECT_EQ(Result(u"FCLOSE(1)"), "17:1");
-  EXPECT_EQ(Bytes(kFile), "old\r\nnew\r\n");
   EXPECT_FALSE(Slot(1).Open());
+  // Nothing is left for the end of the run to write again or report.
+  EXPECT_TRUE(table_.CloseAll().empty());
+  EXPECT_EQ(files_.WriteCalls(), 10);
+}
+
+TEST_F(FileBuiltinsTest, QuietFailedClosesLeaveNoSlotTaken) {
+  // The folder does not exist, so every close fails to write.
+  for (int pair = 1; pair <= FileTable::kSlots + 8; ++pair) {
+    ASSERT_EQ(Result(u"FOPEN(\"C:\\work\\no_such_dir\\out.txt\", F_WRITE)"), "3:1") << pair;
+    ASSERT_EQ(Result(u"FCLOSE(1, 1)"), "17:0") << pair;
+  }
+  ExpectNoErrors(u"quiet closes");
+  const int writes = files_.WriteCalls();
+  EXPECT_TRUE(table_.CloseAll().empty());
+  EXPECT_EQ(files_.WriteCalls(), writes);
 }
 
 TEST_F(FileBuiltinsTest, CloseSucceedsAfterPassingFaultsAndIgnoresUnknownIds) {

@@ -26,7 +26,8 @@ class FakeDirectoryListing : public platform::DirectoryListing {
   std::map<std::u16string, std::vector<platform::DirectoryEntry>> folders;
   std::vector<std::u16string> asked;
 
-  std::optional<std::vector<platform::DirectoryEntry>> List(std::u16string_view folder) override {
+ private:
+  std::optional<std::vector<platform::DirectoryEntry>> DoList(std::u16string_view folder) override {
     asked.emplace_back(folder);
     const auto found = folders.find(values::ToUpperText(folder));
     if (found == folders.end())

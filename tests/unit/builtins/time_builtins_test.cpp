@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "builtins/calendar.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
+#include "values/date_real.h"
 
 namespace vesk::builtins {
 namespace {
@@ -102,6 +105,22 @@ TEST(CalendarTest, DaysWeekdaysAndComDates) {
   for (const Case& c : cases) {
     EXPECT_EQ(DayOfWeek(c.time), c.dayOfWeek) << Show(c.time);
     EXPECT_DOUBLE_EQ(ComDateOf(c.time), c.comDate) << Show(c.time);
+  }
+}
+
+TEST(CalendarTest, DateRealsSplitBackIntoTheDayAndTimeTheyWereMadeOf) {
+  const std::int64_t dayZero = MillisecondsOf(Time(1899, 12, 30));
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::int64_t> pick(MillisecondsOf(Time(1700, 1, 1)),
+                                                   MillisecondsOf(Time(2100, 1, 1)));
+  for (int i = 0; i < 5000; ++i) {
+    const std::int64_t milliseconds = pick(random);
+    const platform::LocalTime time = *LocalTimeOf(milliseconds);
+    const std::optional<values::DateRealParts> parts = values::SplitDateReal(ComDateOf(time));
+    ASSERT_TRUE(parts) << Show(time);
+    EXPECT_EQ(parts->days * values::kMillisecondsPerDay + parts->millisecondOfDay,
+              milliseconds - dayZero)
+        << Show(time);
   }
 }
 

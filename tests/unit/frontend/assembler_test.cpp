@@ -302,10 +302,10 @@ TEST_F(AssemblerTest, AnEmbeddedScriptIsOnlyUnscrambled) {
 class TimedFileSystem : public testing::MemoryFileSystem {
  public:
   using MemoryFileSystem::MemoryFileSystem;
-  std::optional<std::int64_t> ModificationTime(std::u16string_view path) override {
+  std::optional<std::int64_t> DoModificationTime(std::u16string_view path) override {
     auto found = times.find(values::ToUpperText(path));
     return found != times.end() ? std::optional(found->second)
-                                : MemoryFileSystem::ModificationTime(path);
+                                : MemoryFileSystem::DoModificationTime(path);
   }
   std::map<std::u16string, std::int64_t> times;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/values/test_codec.h"
+#include "values/text_routines.h"
+#include "values/unicode.h"
 
 namespace vesk {
 namespace {
@@ -60,6 +62,75 @@ TEST(TextFileEncoding, AnsiChoiceFallsBackToUtf8OnlyWhenTextWouldBeLost) {
   EXPECT_EQ(written, cp932.Encode(u"C:\u00A5X"));
   EXPECT_EQ(EncodeTextFile({u"a", u"b"}, TextEncoding::Utf8, true, cp932, true), "a\r\nb");
   EXPECT_EQ(EncodeTextFile({u"a", u"b"}, TextEncoding::Utf8, false, cp932, true), "a\r\nb\r\n");
+}
+
+// A text of some megabytes, more than files are decoded and encoded in at a time: a CR LF
+// around the first mebi-unit, lines of many lengths ending in every kind of break, a line
+// longer than a mebi-unit, and the given character only near the end.
+std::u16string LargeText(char16_t late) {
+  std::u16string text((std::size_t{1} << 20) - 1, u'x');
+  text += u"\r\n";
+  const std::u16string_view breaks[] = {u"\r\n", u"\n", u"\r", u"\r\n\r\n"};
+  for (std::size_t i = 0; text.size() < 3'000'000; ++i) {
+    text.append(i * 7919 % 97, static_cast<char16_t>(u'a' + i % 26));
+    text += breaks[i % 4];
+    if (i == 5000)
+      text.append(1'200'000, u'L');
+  }
+  text += late;
+  text += u"\r\nend";
+  return text;
+}
+
+std::string Utf16LeBytes(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+TEST(TextFileDecoding, LargeFilesReadAsTheirWholeTextWouldBe) {
+  const auto& cp1252 = vesk::testing::TestCodec(1252);
+  const std::u16string ascii = LargeText(u'z');
+  const std::u16string accented = LargeText(u'\u00E9');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    const std::u16string& text;
+  };
+  const Case cases[] = {
+      {"ascii", values::Utf16ToUtf8(ascii), TextEncoding::Ansi, ascii},
+      {"utf8 late", values::Utf16ToUtf8(accented), TextEncoding::Utf8, accented},
+      {"ansi late", cp1252.Encode(accented), TextEncoding::Ansi, accented},
+      {"utf8 mark", "\xEF\xBB\xBF" + values::Utf16ToUtf8(accented), TextEncoding::Utf8WithMark,
+       accented},
+      {"utf16", "\xFF\xFE" + Utf16LeBytes(accented), TextEncoding::Utf16Le, accented},
+  };
+  for (const Case& c : cases) {
+    const TextFileContent content = DecodeTextFile(c.bytes, cp1252);
+    EXPECT_EQ(content.encoding, c.encoding) << c.name;
+    EXPECT_TRUE(content.lines == values::SplitLines<char16_t>(c.text)) << c.name;
+  }
+}
+
+TEST(TextFileEncoding, LargeTextsChooseUtf8ForACharacterNearTheEnd) {
+  const auto& cp1252 = vesk::testing::TestCodec(1252);
+  for (const char16_t late : {u'\u00E9', u'\u03A9'}) {
+    const std::u16string text = LargeText(late);
+    const Lines lines = values::SplitLines<char16_t>(text);
+    std::u16string joined;
+    for (const std::u16string& line : lines)
+      joined += line + u"\r\n";
+    const std::string expected =
+        late == u'\u00E9' ? cp1252.Encode(joined) : values::Utf16ToUtf8(joined);
+    EXPECT_TRUE(EncodeTextFile(lines, TextEncoding::Ansi, false, cp1252, false) == expected)
+        << static_cast<int>(late);
+    EXPECT_TRUE(EncodeTextFile(lines, TextEncoding::Utf16Le, false, cp1252, false) ==
+                "\xFF\xFE" + Utf16LeBytes(joined));
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // paths are compared without regard to case, "\" and "/" both separate, "." and ".." are
 // resolved, relative paths start at the current directory, and a file can only be written
 // into an existing folder. Faults can be injected: folders
-// (or files) that refuse to be written, and files whose next reads or writes fail.
+// (or files) that refuse to be written, files whose next reads or writes fail, and sizes
+// reported for files larger than a test can make.
 #pragma once
 
 #include <cstdint>
@@ -71,13 +72,20 @@ class MemoryFileSystem : public platform::FileSystem {
     failingWrites_[Key(Normalize(path))] = count;
   }
 
+  // FileSize reports this size for the file instead of its real one (a file too large to
+  // make in a test).
+  void ReportSize(std::u16string_view path, std::uint64_t size) {
+    reportedSizes_[Key(Normalize(path))] = size;
+  }
+
   // Calls of ReadAll and WriteAll, failed ones included.
   int ReadCalls() const { return readCalls_; }
   int WriteCalls() const { return writeCalls_; }
 
+ protected:
   // platform::FileSystem
 
-  std::optional<std::string> ReadAll(std::u16string_view path) override {
+  std::optional<std::string> DoReadAll(std::u16string_view path) override {
     ++readCalls_;
     std::u16string key = Key(Normalize(path));
     if (TakeFault(failingReads_, key)) {
@@ -90,7 +98,17 @@ class MemoryFileSystem : public platform::FileSystem {
     return found->second.bytes;
   }
 
-  bool WriteAll(std::u16string_view path, std::string_view bytes) override {
+  std::optional<std::uint64_t> DoFileSize(std::u16string_view path) override {
+    std::u16string key = Key(Normalize(path));
+    auto found = files_.find(key);
+    if (found == files_.end()) {
+      return std::nullopt;
+    }
+    auto reported = reportedSizes_.find(key);
+    return reported != reportedSizes_.end() ? reported->second : found->second.bytes.size();
+  }
+
+  bool DoWriteAll(std::u16string_view path, std::string_view bytes) override {
     ++writeCalls_;
     std::u16string full = Normalize(path);
     std::u16string key = Key(full);
@@ -104,16 +122,16 @@ class MemoryFileSystem : public platform::FileSystem {
     return true;
   }
 
-  bool FileExists(std::u16string_view path) override {
+  bool DoFileExists(std::u16string_view path) override {
     return files_.count(Key(Normalize(path))) != 0;
   }
 
-  bool DirectoryExists(std::u16string_view path) override {
+  bool DoDirectoryExists(std::u16string_view path) override {
     std::u16string full = Normalize(path);
     return IsRoot(full) || directories_.count(Key(full)) != 0;
   }
 
-  std::optional<std::int64_t> ModificationTime(std::u16string_view path) override {
+  std::optional<std::int64_t> DoModificationTime(std::u16string_view path) override {
     auto found = files_.find(Key(Normalize(path)));
     if (found == files_.end()) {
       return std::nullopt;
@@ -121,7 +139,7 @@ class MemoryFileSystem : public platform::FileSystem {
     return found->second.modified;
   }
 
-  bool RemoveFile(std::u16string_view path) override {
+  bool DoRemoveFile(std::u16string_view path) override {
     std::u16string full = Normalize(path);
     if (IsReadOnly(full)) {
       return false;
@@ -130,7 +148,7 @@ class MemoryFileSystem : public platform::FileSystem {
   }
 
   // Like Windows: fails when the folder already exists or its parent does not.
-  bool CreateDirectory(std::u16string_view path) override {
+  bool DoCreateDirectory(std::u16string_view path) override {
     std::u16string full = Normalize(path);
     std::u16string key = Key(full);
     if (IsRoot(full) || IsReadOnly(full) || directories_.count(key) != 0 ||
@@ -141,9 +159,9 @@ class MemoryFileSystem : public platform::FileSystem {
     return true;
   }
 
-  std::u16string CurrentDirectory() override { return currentDirectory_; }
+  std::u16string DoCurrentDirectory() override { return currentDirectory_; }
 
-  bool SetCurrentDirectory(std::u16string_view path) override {
+  bool DoSetCurrentDirectory(std::u16string_view path) override {
     if (!DirectoryExists(path)) {
       return false;
     }
@@ -151,7 +169,7 @@ class MemoryFileSystem : public platform::FileSystem {
     return true;
   }
 
-  std::u16string FullPath(std::u16string_view path) override { return Normalize(path); }
+  std::u16string DoFullPath(std::u16string_view path) override { return Normalize(path); }
 
  private:
   struct File {
@@ -248,6 +266,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::u16string> readOnly_;
   std::map<std::u16string, int> failingReads_;
   std::map<std::u16string, int> failingWrites_;
+  std::map<std::u16string, std::uint64_t> reportedSizes_;
   int readCalls_ = 0;
   int writeCalls_ = 0;
   std::int64_t modificationClock_ = 0;

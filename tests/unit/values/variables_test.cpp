@@ -204,6 +204,63 @@ TEST_F(Variables, TimeNamesComeFromTheFrameTimeStamp) {
   }
 }
 
+// Days from 1899-12-30 counted a day at a time, and the weekday by Sakamoto's rule: worked
+// out apart from the program's calendar.
+long long DaysFromDayZero(int year, int month, int day) {
+  const auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto dayOfYear = [&](int y, int m, int d) {
+    int n = d;
+    for (int i = 1; i < m; ++i)
+      n += lengths[i - 1] + (i == 2 && leap(y) ? 1 : 0);
+    return n;
+  };
+  long long days = dayOfYear(year, month, day) - dayOfYear(1899, 12, 30);
+  for (int y = 1899; y < year; ++y)
+    days += leap(y) ? 366 : 365;
+  for (int y = year; y < 1899; ++y)
+    days -= leap(y) ? 366 : 365;
+  return days;
+}
+
+int Weekday(int year, int month, int day) {
+  static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  const int y = month < 3 ? year - 1 : year;
+  return (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
+}
+
+TEST_F(Variables, TimeNamesReadDaysBeforeDayZeroWithTheirTimeOfDay) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+  } const cases[] = {
+      {1899, 12, 29, 6, 0, 0}, {1899, 12, 29, 18, 0, 0},   {1899, 12, 28, 0, 0, 1},
+      {1899, 12, 30, 6, 0, 0}, {1899, 12, 30, 0, 0, 0},    {1899, 12, 31, 23, 59, 59},
+      {1899, 12, 29, 0, 0, 0}, {1899, 12, 29, 23, 59, 59}, {1800, 2, 28, 23, 59, 59},
+      {1600, 3, 1, 0, 0, 1},   {1600, 2, 29, 12, 30, 0},   {1000, 1, 1, 7, 8, 9},
+      {1970, 1, 1, 12, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const long long days = DaysFromDayZero(c.year, c.month, c.day);
+    const double fraction = (c.hour * 3600 + c.minute * 60 + c.second) / 86400.0;
+    // Before day 0 the fraction still counts the time of day forward: days - fraction.
+    Global().timeStamp.dateTime = days >= 0 ? days + fraction : days - fraction;
+    const std::string when = std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                             std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
+                             std::to_string(c.minute) + ":" + std::to_string(c.second);
+    const std::u16string expected[][2] = {
+        {u"G_TIME_YY", Utf8ToUtf16(std::to_string(c.year))},
+        {u"G_TIME_MM", Utf8ToUtf16(std::to_string(c.month))},
+        {u"G_TIME_DD", Utf8ToUtf16(std::to_string(c.day))},
+        {u"G_TIME_HH", Utf8ToUtf16(std::to_string(c.hour))},
+        {u"G_TIME_NN", Utf8ToUtf16(std::to_string(c.minute))},
+        {u"G_TIME_SS", Utf8ToUtf16(std::to_string(c.second))},
+        {u"G_TIME_WW", Utf8ToUtf16(std::to_string(Weekday(c.year, c.month, c.day)))},
+    };
+    for (const auto& [name, text] : expected)
+      EXPECT_EQ(TextOf(Get(name)), text) << when << " " << Utf16ToUtf8(name);
+  }
+}
+
 TEST_F(Variables, DeclarationErrors) {
   store.DefineTextConstant(u"TXT", u"t");
   ASSERT_TRUE(DeclareConstant(evaluator, u"K = 1"));
