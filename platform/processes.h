@@ -52,11 +52,23 @@ class Process {
 class Processes {
  public:
   virtual ~Processes() = default;
-  // nullptr when the program cannot be started.
-  virtual std::unique_ptr<Process> Start(const StartOptions& options) = 0;
+  // nullptr when the program cannot be started. A command line or folder holding a NUL
+  // character is refused before a backend sees it: the system would cut it there and start
+  // something other than what the script named.
+  std::unique_ptr<Process> Start(const StartOptions& options) {
+    const auto usable = [](std::u16string_view text) {
+      return text.find(u'\0') == std::u16string_view::npos;
+    };
+    if (!usable(options.commandLine) || !usable(options.workingDirectory))
+      return nullptr;
+    return DoStart(options);
+  }
   // Whether commands go to the Windows command interpreter ("CMD /C" and its quoting
   // rule), else to a POSIX shell that takes the command as one argument.
   virtual bool WindowsInterpreter() = 0;
+
+ protected:
+  virtual std::unique_ptr<Process> DoStart(const StartOptions& options) = 0;
 };
 
 std::unique_ptr<Processes> CreatePlatformProcesses();

@@ -173,7 +173,7 @@ class PosixProcesses final : public Processes {
 
   bool WindowsInterpreter() override { return false; }
 
-  std::unique_ptr<Process> Start(const StartOptions& options) override {
+  std::unique_ptr<Process> DoStart(const StartOptions& options) override {
     leftovers_->Reap();
     std::vector<std::string> arguments;
     if (options.throughInterpreter)

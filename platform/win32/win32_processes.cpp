@@ -84,7 +84,7 @@ class Win32Processes final : public Processes {
  public:
   bool WindowsInterpreter() override { return true; }
 
-  std::unique_ptr<Process> Start(const StartOptions& options) override {
+  std::unique_ptr<Process> DoStart(const StartOptions& options) override {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

@@ -61,7 +61,7 @@ class FakeProcess final : public platform::Process {
 
 class FakeProcesses final : public platform::Processes {
  public:
-  std::unique_ptr<platform::Process> Start(const platform::StartOptions& options) override {
+  std::unique_ptr<platform::Process> DoStart(const platform::StartOptions& options) override {
     started.push_back(options);
     if (!program)
       return nullptr;
