@@ -14,20 +14,12 @@ const values::ExpressionTree& CallContext::TreeOf(std::u16string_view expression
                                                   const FastExpression*& fast) {
   fast = nullptr;
   if (site_ != nullptr) {
-    const std::vector<values::ArgumentText>& arguments = site_->Arguments();
-    std::size_t at = nextArgument_ < arguments.size() ? nextArgument_ : 0;
-    for (std::size_t k = 0; k < arguments.size();
-         ++k, at = at + 1 < arguments.size() ? at + 1 : 0) {
-      const std::u16string_view text = arguments[at].text;
-      // The dispatcher passes the site's own argument texts: the same view, mostly.
-      if ((text.data() == expression.data() && text.size() == expression.size()) ||
-          text == expression) {
-        if (target_ != nullptr && at < target_->fastArguments.size()) {
-          fast = target_->fastArguments[at].get();
-        }
-        nextArgument_ = at + 1;
-        return *arguments[at].tree;
+    if (const std::optional<std::size_t> at = site_->FindArgument(expression, nextArgument_)) {
+      if (target_ != nullptr && *at < target_->fastArguments.size()) {
+        fast = target_->fastArguments[*at].get();
       }
+      nextArgument_ = *at + 1;
+      return *site_->Arguments()[*at].tree;
     }
   }
   return interpreter_.Tree(expression);

@@ -330,17 +330,11 @@ void CheckCallContext::CheckExpression(std::u16string_view expression) {
   // The checker passes the site's own argument texts: their trees are parsed already.
   // They come in order, so the search starts after the last one found.
   if (site_ != nullptr) {
-    const std::vector<values::ArgumentText>& arguments = site_->Arguments();
-    std::size_t at = nextArgument_ < arguments.size() ? nextArgument_ : 0;
-    for (std::size_t k = 0; k < arguments.size();
-         ++k, at = at + 1 < arguments.size() ? at + 1 : 0) {
-      const std::u16string_view text = arguments[at].text;
-      if (text.data() == expression.data() && text.size() == expression.size()) {
-        nextArgument_ = at + 1;
-        interpreter_.evaluator_.Evaluate(*arguments[at].tree, *frame_.vars,
-                                         values::EvalMode::kCheck);
-        return;
-      }
+    if (const std::optional<std::size_t> at = site_->FindArgument(expression, nextArgument_)) {
+      nextArgument_ = *at + 1;
+      interpreter_.evaluator_.Evaluate(*site_->Arguments()[*at].tree, *frame_.vars,
+                                       values::EvalMode::kCheck);
+      return;
     }
   }
   interpreter_.evaluator_.Evaluate(expression, *frame_.vars, values::EvalMode::kCheck);

@@ -522,6 +522,18 @@ CallSite::CallSite(Kind kind, std::u16string_view text, ParseContext& context)
   Split(context);
 }
 
+std::optional<std::size_t> CallSite::FindArgument(std::u16string_view text,
+                                                  std::size_t from) const {
+  const std::size_t count = arguments_.size();
+  std::size_t at = from < count ? from : 0;
+  for (std::size_t k = 0; k < count; ++k, at = at + 1 < count ? at + 1 : 0) {
+    const std::u16string_view written = arguments_[at].text;
+    if ((written.data() == text.data() && written.size() == text.size()) || written == text)
+      return at;
+  }
+  return std::nullopt;
+}
+
 void CallSite::Split(ParseContext& context) {
   const std::u16string_view whole = text_;
   if (kind_ == Kind::kMember) {

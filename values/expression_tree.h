@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ class CallSite {
   // Calls: the arguments between the parentheses, cut at commas outside quotes, parentheses
   // and brackets, trimmed; "F()" and "F( )" have none.
   const std::vector<ArgumentText>& Arguments() const { return arguments_; }
+  // The position of the argument written as that text, searched from `from` on and then from
+  // the start (callers pass the arguments in order, mostly as the site's own views);
+  // nullopt when no argument is written so.
+  std::optional<std::size_t> FindArgument(std::u16string_view text, std::size_t from) const;
 
   // A target the engine resolved for this site, published for every thread. The engine
   // checks that it still applies (a text may occur in several modules).
