@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/one_at_a_time.h"
 #include "desktop/window_id_table.h"
 #include "desktop/window_search.h"
 #include "platform/desktop.h"
@@ -163,8 +164,7 @@ class DesktopServices {
   std::u16string LastMainTitle() const;
 
   // SCKEY runs one at a time in the whole program.
-  bool TryBeginShortcut() { return !shortcutBusy_.exchange(true); }
-  void EndShortcut() { shortcutBusy_.store(false); }
+  OneAtATime& ShortcutGate() { return shortcutGate_; }
 
   // Hosting controls that direct-mode clicks go to instead of the target (set by the
   // control library); empty by default.
@@ -201,7 +201,7 @@ class DesktopServices {
 
   std::atomic<bool> recentAction_{false};
   std::atomic<bool> inputLocked_{false};
-  std::atomic<bool> shortcutBusy_{false};
+  OneAtATime shortcutGate_;
 };
 
 }  // namespace vesk::desktop

@@ -159,34 +159,10 @@ void CheckImage(ScreenImages& images, BuiltinCall& call) {
 constexpr int kPeekRetries = 5;
 constexpr int kPeekRetryMs = 2000;
 
-class PeekTurn {
- public:
-  PeekTurn(ScreenImages& images, BuiltinContext& context) : images_(images) {
-    while (!images_.TryBeginPeek()) {
-      if (context.Stopping())
-        return;
-      context.Wait(2);
-      context.PumpMessages();
-    }
-    taken_ = true;
-  }
-  ~PeekTurn() {
-    if (taken_)
-      images_.EndPeek();
-  }
-  PeekTurn(const PeekTurn&) = delete;
-  PeekTurn& operator=(const PeekTurn&) = delete;
-  bool Taken() const { return taken_; }
-
- private:
-  ScreenImages& images_;
-  bool taken_ = false;
-};
-
 void PeekColor(ScreenImages& images, BuiltinCall& call) {
   BuiltinContext& context = call.context;
   call.result = ScriptValue::Integer(-1);
-  const PeekTurn turn(images, context);
+  const OneAtATime::Turn turn(images.PeekGate(), context, 2);
   if (!turn.Taken())
     return;
   DesktopServices& services = images.Services();

@@ -205,31 +205,6 @@ bool IsModifierKey(int key) {
          key == keys::kLeftWindows || key == keys::kRightWindows;
 }
 
-// One SCKEY at a time in the whole program.
-class ShortcutTurn {
- public:
-  ShortcutTurn(DesktopServices& services, BuiltinContext& context) : services_(services) {
-    while (!services_.TryBeginShortcut()) {
-      if (context.Stopping())
-        return;
-      context.Wait(1);
-      context.PumpMessages();
-    }
-    taken_ = true;
-  }
-  ~ShortcutTurn() {
-    if (taken_)
-      services_.EndShortcut();
-  }
-  ShortcutTurn(const ShortcutTurn&) = delete;
-  ShortcutTurn& operator=(const ShortcutTurn&) = delete;
-  bool Taken() const { return taken_; }
-
- private:
-  DesktopServices& services_;
-  bool taken_ = false;
-};
-
 // How the window was when the keys were to be sent.
 enum class HiddenState { kShown = 0, kMinimized = 1, kInvisible = 2 };
 
@@ -382,7 +357,7 @@ void SendShortcut(DesktopServices& services, BuiltinCall& call) {
   platform::Desktop& desktop = services.Desktop();
   BuiltinContext& context = call.context;
   const builtins::BuiltinArguments& args = call.args;
-  const ShortcutTurn turn(services, context);
+  const OneAtATime::Turn turn(services.ShortcutGate(), context, 1);
   if (!turn.Taken())
     return;
   if (args.Text(2).empty())

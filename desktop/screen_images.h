@@ -5,7 +5,6 @@
 // The program owns one object for its whole life; EndOfRun frees the pictures.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,8 +45,7 @@ class ScreenImages {
   void EndOfRun();
 
   // PEEKCOLOR runs one at a time in the whole program.
-  bool TryBeginPeek() { return !peekBusy_.exchange(true); }
-  void EndPeek() { peekBusy_.store(false); }
+  OneAtATime& PeekGate() { return peekGate_; }
 
   // The stop form keeps out of captures: whoever owns it sets this to hide it (true) and
   // bring it back (false). Without a stop form it stays empty.
@@ -68,7 +66,7 @@ class ScreenImages {
   platform::FileSystem& files_;
   std::mutex mutex_;
   std::map<std::u16string, CachedPicture> pictures_;  // by full path, upper case
-  std::atomic<bool> peekBusy_{false};
+  OneAtATime peekGate_;
   std::function<void(bool)> stopFormHider_;
 };
 
