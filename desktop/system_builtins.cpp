@@ -128,12 +128,18 @@ void MouseCursor(ProcessServices& services, BuiltinCall& call) {
 // ---------------------------------------------------------------------------------------
 // GETKEYSTATE
 
-// The TGL_ codes.
-constexpr std::int64_t kToggleNumLock = 10000;
-constexpr std::int64_t kToggleCapsLock = 10001;
-constexpr std::int64_t kToggleScrollLock = 10002;
-constexpr std::int64_t kToggleKanaLock = 10003;
-constexpr std::int64_t kToggleInputMethod = 10004;
+// The TGL_ codes of the locks, and the lock key each one reads.
+struct LockCode {
+  std::int64_t code;
+  int key;
+};
+constexpr LockCode kLockCodes[] = {
+    {10000, keys::kNumLock},  // TGL_NUMLOCK
+    {10001, keys::kCapital},  // TGL_CAPSLOCK
+    {10002, keys::kScroll},   // TGL_SCROLLLOCK
+    {10003, keys::kKana},     // TGL_KANALOCK
+};
+constexpr std::int64_t kToggleInputMethod = 10004;  // TGL_IME
 constexpr int kLastVirtualKey = 255;
 // Codes up to this one are mouse buttons and Cancel, left alone in the thread's state.
 constexpr int kLastButtonCode = 7;
@@ -143,24 +149,15 @@ constexpr int kLastButtonCode = 7;
 void GetKeyState(ProcessServices& services, BuiltinCall& call) {
   platform::Desktop& desktop = services.desktop.Desktop();
   std::int64_t code = call.args.Integer(1);
-  switch (code) {
-    case kToggleNumLock:
-      call.result = Truth(desktop.KeyToggled(keys::kNumLock));
+  for (const LockCode& lock : kLockCodes) {
+    if (code == lock.code) {
+      call.result = Truth(desktop.KeyToggled(lock.key));
       return;
-    case kToggleCapsLock:
-      call.result = Truth(desktop.KeyToggled(keys::kCapital));
-      return;
-    case kToggleScrollLock:
-      call.result = Truth(desktop.KeyToggled(keys::kScroll));
-      return;
-    case kToggleKanaLock:
-      call.result = Truth(desktop.KeyToggled(keys::kKana));
-      return;
-    case kToggleInputMethod:
-      call.result = Truth(services.system.InputMethodOpen());
-      return;
-    default:
-      break;
+    }
+  }
+  if (code == kToggleInputMethod) {
+    call.result = Truth(services.system.InputMethodOpen());
+    return;
   }
   if (code == keys::kKeypadEnter)
     code = keys::kReturn;
