@@ -171,17 +171,7 @@ std::optional<std::u16string> Interpreter::FindDll(std::u16string_view name,
                                                    const values::EvalFrame& caller) {
   const std::u16string upper = values::ToUpperText(TrimBlanks(name));
   // Definitions keep the case they were written in; calls are upper case.
-  const auto known = [&](const std::u16string& key) {
-    if (dllDefinitions_.contains(key)) {
-      return true;
-    }
-    for (std::size_t d = 0; d < script_.dlls.Size(); ++d) {
-      if (values::ToUpperText(script_.dlls.NameAt(d)) == key) {
-        return true;
-      }
-    }
-    return false;
-  };
+  const auto known = [&](const std::u16string& key) { return DllDefinitionOf(key).has_value(); };
   if (!caller.moduleName.empty()) {
     const std::u16string qualified = values::ToUpperText(caller.moduleName) + u"." + upper;
     if (known(qualified)) {
@@ -360,7 +350,7 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       NotAvailable(caller, u"COM", site.Text());
       break;
     case ResolvedCall::Kind::kDll:
-      NotAvailable(caller, u"DLL", target.dllName);
+      CallDll(site, target, caller, result.value);
       break;
     case ResolvedCall::Kind::kMissing:
       Report(caller, u"SyntaxError-25:", true);

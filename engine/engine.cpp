@@ -134,4 +134,8 @@ void Engine::SetNativeStackBudget(std::size_t bytes) {
   interpreter_->SetNativeStackBudget(bytes);
 }
 
+void Engine::SetDllLibraries(platform::DllLibraries* libraries) {
+  interpreter_->SetDllLibraries(libraries);
+}
+
 }  // namespace vesk

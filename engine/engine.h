@@ -24,6 +24,10 @@ namespace engine {
 class Interpreter;
 }
 
+namespace platform {
+class DllLibraries;
+}
+
 class Engine {
  public:
   Engine(platform::Host& host, ui::Log& log);
@@ -87,6 +91,9 @@ class Engine {
   // Native stack that nested user function calls may use before the run stops them with a
   // script error. The thread running scripts needs this much plus a margin.
   void SetNativeStackBudget(std::size_t bytes);
+  // What DEF_DLL functions are loaded and called through (it outlives the engine's runs);
+  // without it a DLL call reports that DLL functions are not available.
+  void SetDllLibraries(platform::DllLibraries* libraries);
 
  private:
   std::unique_ptr<engine::Interpreter> interpreter_;

@@ -503,20 +503,6 @@ void Interpreter::ExitExit(Frame& frame, const LineRecord& record) {
   frame.Exit() = true;
 }
 
-// The definition collected while compiling is stored again; a module's definitions carry
-// the module name in front.
-void Interpreter::DefineDll(Frame& frame, const LineRecord& record) {
-  std::u16string definition(record.rest);
-  if (!frame.vars->moduleName.empty()) {
-    definition = frame.vars->moduleName + u"." + definition;
-  }
-  const std::size_t nameEnd = definition.find_first_of(u"( :;");
-  const std::u16string name = values::ToUpperText(definition.substr(0, nameEnd));
-  if (!name.empty()) {
-    dllDefinitions_[name] = std::move(definition);
-  }
-}
-
 void Interpreter::With(Frame& frame, const LineRecord& record) {
   values::EvalFrame& vars = *frame.vars;
   if (record.op == LineOp::kEndWith) {

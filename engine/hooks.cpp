@@ -4,6 +4,7 @@
 
 #include "builtins/builtin_table.h"
 #include "builtins/dispatch.h"
+#include "com/dll_definition.h"
 #include "engine/interpreter.h"
 #include "frontend/language.h"
 #include "frontend/statement_text.h"
@@ -85,9 +86,9 @@ void EngineCompileHooks::SetTextBlockValue(std::u16string_view value) {
   interpreter_.store_.DefineTextConstant(textBlock_, std::u16string(value));
 }
 
-bool EngineCompileHooks::IsDllType(std::u16string_view) {
-  // The DLL caller is not part of this program yet; its types are taken as written.
-  return true;
+bool EngineCompileHooks::IsDllType(std::u16string_view type) {
+  const int code = com::DllTypeCode(type);
+  return code != 0 && code % com::kByReference != static_cast<int>(com::DllType::kVoid);
 }
 
 // ---------------------------------------------------------------------------------------

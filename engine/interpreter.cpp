@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "builtins/value_builtins.h"
+#include "com/dll_caller.h"
 #include "engine/hooks.h"
 #include "engine/running_thread.h"
 #include "frontend/language.h"
@@ -198,6 +199,7 @@ void Interpreter::EndOfRun() {
   for (const std::u16string& path : files_->CloseAll()) {
     ShowPlain(path + u"：Can't be written in");
   }
+  ReleaseDlls();
   log_.FlushLogFile();
   records_.clear();
   functions_.clear();

@@ -42,6 +42,14 @@
 #include "values/expression.h"
 #include "values/variables.h"
 
+namespace vesk::com {
+class DllCaller;
+}
+
+namespace vesk::platform {
+class DllLibraries;
+}
+
 namespace vesk::engine {
 
 // Nested user function calls allowed before a runaway recursion is stopped.
@@ -90,6 +98,8 @@ class Interpreter final : public values::EvalHost,
   void PostRestart(int parameter);
   void SetPaused(bool paused) { paused_.store(paused); }
   builtins::BuiltinRegistry& Builtins() { return registry_; }
+  // What DEF_DLL functions are loaded and called through; none: they are not available.
+  void SetDllLibraries(platform::DllLibraries* libraries);
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
 
   // ----- values::EvalHost
@@ -403,6 +413,19 @@ class Interpreter final : public values::EvalHost,
   void WriteBack(const FunctionInfo& function, Frame& callee, Frame& caller, std::size_t argBase,
                  std::size_t argCount);
   void NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text);
+
+  // ----- DEF_DLL (dll_calls.cpp)
+  struct DllDefinitionEntry {
+    std::u16string name;  // the export's name as the definition writes it
+    std::u16string text;  // what follows the name and its "("
+  };
+  // By the upper-case (module-qualified) name: the definition a DEF_DLL statement stored
+  // last, else the one compiling collected.
+  std::optional<DllDefinitionEntry> DllDefinitionOf(const std::u16string& upperName) const;
+  void CallDll(const values::CallSite& site, const ResolvedCall& target, Frame& caller,
+               values::ScriptValue& result);
+  // The end of a run: the DLLs its calls loaded are released.
+  void ReleaseDlls();
   // The rare ends of a call, out of the frame that a deep recursion stacks up.
   [[gnu::noinline]] void ReportTooDeep(Frame& caller, const FunctionInfo& function);
   [[gnu::noinline]] void RaiseAgain(Frame& caller, std::u16string message);
@@ -465,8 +488,9 @@ class Interpreter final : public values::EvalHost,
   // Line records by internal line, built on first execution (engine lock).
   std::vector<std::unique_ptr<LineRecord>> records_;
   std::vector<std::unique_ptr<FunctionInfo>> functions_;
-  // DEF_DLL definitions as their lines last stored them, by name.
-  std::unordered_map<std::u16string, std::u16string> dllDefinitions_;
+  // DEF_DLL definitions as their lines last stored them, by upper-case name.
+  std::unordered_map<std::u16string, DllDefinitionEntry> dllDefinitions_;
+  std::unique_ptr<com::DllCaller> dll_;
   values::VariableStore::GlobalSnapshot snapshot_;
   int repetition_ = 0;
 

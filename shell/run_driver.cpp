@@ -96,6 +96,8 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                          std::u16string_view key) { return settings_.ReadSetting(section, key); },
       .state = {}});
   desktop::RegisterProcessBuiltins(engine_->Builtins(), *processServices_);
+  dlls_ = platform::CreatePlatformDllLibraries();
+  engine_->SetDllLibraries(dlls_.get());
   host_.pump.SetEngineMessageHandler(
       [this](platform::EngineMessage message, std::intptr_t parameter) {
         if (message == platform::EngineMessage::kRestart) {
@@ -105,6 +107,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
 }
 
 RunDriver::~RunDriver() {
+  engine_->SetDllLibraries(nullptr);
   host_.pump.SetEngineMessageHandler({});
   values::SetConstantSources(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "platform/desktop.h"
+#include "platform/dll.h"
 #include "platform/host.h"
 #include "platform/power.h"
 #include "platform/screen.h"
@@ -93,6 +94,8 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Sound> sound_;
   std::unique_ptr<platform::FileDrop> fileDrop_;
   std::unique_ptr<desktop::ProcessServices> processServices_;
+  // What DEF_DLL calls load their DLLs with and call through.
+  std::unique_ptr<platform::DllLibraries> dlls_;
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.
   std::optional<std::intptr_t> pendingRestart_;

@@ -16,6 +16,8 @@ The expectations are comment lines of the script itself, "// key: value":
   start: program args  a program started before the script and ended after it
                        (repeatable); a program of --programs is found there, any other
                        name is the system's (Wine's notepad: "start: notepad")
+  beside: file         a file of --programs copied beside the program before the run (a
+                       DLL the script loads by its name, say); repeatable
   after: program args  run after the script, while the started programs still run; it
                        must exit with 0
   after-stdout: text   the next line of the after program's standard output
@@ -44,14 +46,14 @@ import tempfile
 STAMPED_LINE = re.compile(r"^(\d\d)/(\d\d)/(\d\d) (\d\d):(\d\d)  (.*)$", re.DOTALL)
 FLAGS = ("native-only", "wine-only")
 KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console", "start",
-        "after", "after-stdout", "file-has", "jpeg-size")
+        "after", "after-stdout", "file-has", "jpeg-size", "beside")
 
 
 def read_case(path):
     case = {"args": "", "script_arg": None, "env": {}, "stdout": None, "stderr": [],
             "exit": 0, "log": None, "console": True, "flags": set(), "start": [],
             "after": None, "after_stdout": None, "file_has": [],
-            "jpeg_size": []}
+            "jpeg_size": [], "beside": []}
     with open(path, "rb") as handle:
         text = handle.read().decode("utf-8", errors="replace").lstrip("\ufeff")
     for line in text.splitlines():
@@ -85,6 +87,8 @@ def read_case(path):
             case["console"] = value.strip().lower() not in ("no", "false", "0")
         elif key == "start":
             case["start"].append(value)
+        elif key == "beside":
+            case["beside"].append(value.strip())
         elif key == "after":
             case["after"] = value
         elif key == "after-stdout":
@@ -248,6 +252,8 @@ def main():
     os.makedirs(work)
     program = os.path.join(work, os.path.basename(options.program))
     shutil.copy2(options.program, program)
+    for name in case["beside"]:
+        shutil.copy2(os.path.join(options.programs or "", name), os.path.join(work, name))
 
     def seen(path):
         return "Z:" + path.replace("/", "\\") if windows else path
