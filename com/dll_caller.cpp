@@ -41,8 +41,10 @@ std::uintptr_t DllCaller::Library(const std::u16string& file) {
 }
 
 void DllCaller::ReleaseAll() {
-  for (const CachedLibrary& cached : cache_) {
-    libraries_.Free(cached.handle);
+  if (callsInProgress_.load() == 0) {
+    for (const CachedLibrary& cached : cache_) {
+      libraries_.Free(cached.handle);
+    }
   }
   cache_.clear();
 }
@@ -92,7 +94,11 @@ DllCallOutcome DllCaller::Call(
   }
 
   platform::ForeignResult result;
-  foreignCall([&] { result = libraries_.Call(function, layout.call); });
+  foreignCall([&] {
+    ++callsInProgress_;
+    result = libraries_.Call(function, layout.call);
+    --callsInProgress_;
+  });
 
   if (result.faulted) {
     outcome.error = DllMessage{

@@ -3,6 +3,7 @@
 // function called, its result and the VAR arguments converted back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,7 +42,9 @@ class DllCaller {
                       std::span<const DllArgument> arguments, bool specialChar,
                       const std::function<void(const std::function<void()>&)>& foreignCall);
 
-  // The end of a run: every DLL loaded during it is released.
+  // The end of a run: every DLL loaded during it is released, unless a call is still
+  // inside one (a script thread left behind in a function that does not return): then they
+  // stay loaded, since freeing one would pull its code from under that call.
   void ReleaseAll();
 
  private:
@@ -54,6 +57,7 @@ class DllCaller {
   };
   platform::DllLibraries& libraries_;
   std::vector<CachedLibrary> cache_;
+  std::atomic<int> callsInProgress_{0};
 };
 
 }  // namespace vesk::com

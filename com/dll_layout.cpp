@@ -200,10 +200,14 @@ class Layouter {
     return {ansi.begin(), ansi.end()};
   }
 
-  // A zero-terminated copy of the text in a buffer of its own.
-  std::size_t TextCopy(std::u16string_view text, bool wide) {
+  // A zero-terminated copy of the text in a buffer of its own. A VAR text gets room for at
+  // least kImageSize bytes, zeros after the text: a function that writes a little more than
+  // the text holds (a buffer size passed one too high, say) writes into that room rather than
+  // into the program's memory.
+  std::size_t TextCopy(std::u16string_view text, bool wide, bool writable = false) {
     std::vector<std::uint8_t> bytes = TextBytes(text, wide);
-    const std::size_t buffer = buffers_.Add(bytes.size() + (wide ? 2 : 1));
+    const std::size_t size = bytes.size() + (wide ? 2 : 1);
+    const std::size_t buffer = buffers_.Add(writable ? std::max(size, kImageSize) : size);
     buffers_.PutBytes(buffer, 0, bytes);
     ++bufferArguments_;
     return buffer;
@@ -247,7 +251,7 @@ class Layouter {
       if (!text) {
         return Outcome::kMismatch;
       }
-      const std::size_t copy = TextCopy(*text, IsWideTextType(item.type));
+      const std::size_t copy = TextCopy(*text, IsWideTextType(item.type), true);
       buffers_.Point(place.buffer, place.offset, copy);
       layout_.readBack.push_back({index, item.type, false, copy, 0, 0, {}});
       return Outcome::kDone;

@@ -184,6 +184,18 @@ TEST_F(DllCallerTest, LoadsEachDllOnceAndReleasesThemAtTheEnd) {
   EXPECT_EQ(fake_.loads, 2);
 }
 
+TEST_F(DllCallerTest, LeavesDllsLoadedWhileACallIsStillInside) {
+  // The end of the run comes while a script thread is inside the function.
+  fake_.AddFunction("Blocks", [this](ForeignCall&, FakeDllLibraries&) {
+    caller_.ReleaseAll();
+    return ForeignResult{};
+  });
+  Call(u"):test.dll", u"Blocks", {});
+  EXPECT_TRUE(fake_.freed.empty());
+  Call(u"):test.dll", u"Blocks", {});
+  EXPECT_EQ(fake_.loads, 2);
+}
+
 TEST_F(DllCallerTest, ReportsWhatCannotBeCalledAndWhatWentWrongInTheCall) {
   fake_.AddFunction("Greedy", [](ForeignCall&, FakeDllLibraries&) {
     ForeignResult result;

@@ -150,7 +150,10 @@ TEST(DllLayoutTest, NullPassesANullPointerAndVarArgumentsPointAtHolders) {
   EXPECT_FALSE(Target(layout, 0, 0));
   EXPECT_FALSE(Target(layout, 0, 12));
   EXPECT_EQ(ReadAt<std::int32_t>(layout.call.buffers[Target(layout, 0, 4)->first], 0), 7);
-  EXPECT_EQ(BufferText(layout, Target(layout, 0, 8)->first), std::string("abc\0", 4));
+  const std::string var = BufferText(layout, Target(layout, 0, 8)->first);
+  EXPECT_EQ(var.substr(0, 4), std::string("abc\0", 4));
+  EXPECT_EQ(var.size(), kImageSize);  // room beyond the text, all zeros
+  EXPECT_EQ(var.find_first_not_of('\0', 3), std::string::npos);
   ASSERT_EQ(layout.readBack.size(), 2u);
   EXPECT_EQ(layout.readBack[0].argument, 1u);
   EXPECT_EQ(layout.readBack[1].argument, 2u);
