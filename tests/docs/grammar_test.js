@@ -82,7 +82,7 @@ async function main() {
   let passed = 0, failed = 0;
   for (const [lineNumber, text, scope] of EXPECTED) {
     const tokens = tokensOfLine[lineNumber - 1] || [];
-    const token = tokens.find((t) => t.text === text);
+    const token = tokens.find((t) => t.text.trim() === text);
     let problem = "";
     if (!token) {
       problem = `no token "${text}" (tokens: ${JSON.stringify(tokens.map((t) => t.text))})`;
