@@ -10,8 +10,9 @@ The pages mark examples with fenced blocks:
                       "// args: a b", "// stderr-has: ...", "// start: notepad").
   ```vsk file=NAME    not run: written as NAME beside the page's examples, for the examples
                       and console blocks after it (an included file, a job script).
-  ```console          lines "$ command" run with bash in the page's folder, with `vesk` on
-                      the PATH (the native program only); the other lines are the combined
+  ```console          lines "$ command" run with bash in the page's folder, which holds a copy
+                      of `vesk` and is first on the PATH (the native program only, so its log
+                      and settings files are there too); the other lines are the combined
                       output of the commands, compared line by line.
 
 Flags: "desktop" (needs a desktop: runs under Wine only), "native-only", "wine-only".
@@ -88,11 +89,11 @@ def script_text(block, output):
 def run_console(block, folder, program, windows):
     if windows:
         return None
-    bindir = os.path.join(folder, "bin")
-    os.makedirs(bindir, exist_ok=True)
-    link = os.path.join(bindir, "vesk")
-    if not os.path.exists(link):
-        os.symlink(os.path.abspath(program), link)
+    # A copy in the page's folder: the log and settings files live beside the program.
+    bindir = folder
+    copy = os.path.join(bindir, "vesk")
+    if not os.path.exists(copy):
+        shutil.copy2(program, copy)
     commands = [line[2:] for line in block.lines if line.startswith("$ ")]
     expected = [line for line in block.lines if not line.startswith("$ ")]
     env = dict(os.environ, PATH=bindir + os.pathsep + os.environ.get("PATH", ""),
