@@ -13,7 +13,7 @@ PACKAGES=(
   wine wine64 wine32:i386
   xvfb xauth xdotool openbox fonts-wine
   libxi6 libxrandr2 libxrender1 libxfixes3 libxcursor1 libxcomposite1 libxinerama1 libxxf86vm1
-  locales-all dpkg-dev python3
+  locales-all dpkg-dev python3 nodejs
 )
 
 have_all_packages() {
@@ -64,7 +64,23 @@ TC
   rm -rf "$work"
 }
 
-if [ -f "$STAMP" ] && have_all_packages && [ -f "$JPEG_PREFIX/lib/libjpeg.a" ]; then
+# The TextMate tokenizer that the editor grammar's test loads, from the npm registry.
+NODE_PREFIX=/opt/vesk-deps/node
+NODE_PACKAGES=(vscode-textmate@9 vscode-oniguruma@2)
+have_node_packages() {
+  [ -f "$NODE_PREFIX/node_modules/vscode-textmate/package.json" ] &&
+    [ -f "$NODE_PREFIX/node_modules/vscode-oniguruma/release/onig.wasm" ]
+}
+install_node_packages() {
+  if ! command -v npm >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  mkdir -p "$NODE_PREFIX"
+  npm install --no-audit --no-fund --silent --prefix "$NODE_PREFIX" "${NODE_PACKAGES[@]}"
+}
+
+if [ -f "$STAMP" ] && have_all_packages && [ -f "$JPEG_PREFIX/lib/libjpeg.a" ] &&
+  have_node_packages; then
   exit 0
 fi
 if [ "$(id -u)" != 0 ]; then
@@ -73,6 +89,7 @@ if [ "$(id -u)" != 0 ]; then
 fi
 have_all_packages || install_packages
 build_mingw_libjpeg
+have_node_packages || install_node_packages
 mkdir -p "$(dirname "$STAMP")"
 touch "$STAMP"
 echo "setup: done"

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "values/unicode.h"
 
@@ -584,6 +585,17 @@ std::u16string TextConstant(std::u16string_view name) {
 
 bool IsBuiltinConstantName(std::u16string_view name) {
   return NumericConstant(name) != kNoConstant || Texts().contains(name);
+}
+
+std::vector<std::u16string_view> BuiltinConstantNames() {
+  std::vector<std::u16string_view> names;
+  for (const auto& entry : kNumericConstants)
+    names.push_back(entry.name);
+  for (const auto& [name, computed] : kComputedConstants)
+    names.push_back(name);
+  for (const auto& [name, entry] : kTextConstants)
+    names.push_back(name);
+  return names;
 }
 
 double VersionNumber(std::u16string_view versionText) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk::values {
 
@@ -55,6 +56,11 @@ std::u16string TextConstant(std::u16string_view name);
 
 // Whether the name is a built-in constant, numeric or text; such names cannot be declared.
 bool IsBuiltinConstantName(std::u16string_view name);
+
+// Every name of a built-in constant, numeric or text, in table order; of the computed names
+// only the fixed ones (not VK_ with one character, not the numbered SLCT_ names). For
+// listings that must stay complete, such as the documentation's.
+std::vector<std::u16string_view> BuiltinConstantNames();
 
 // GET_VESK_VER: the version text upper-cased, the letters A to I read as the digits 1 to
 // 9, the result read as a number.
