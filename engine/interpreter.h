@@ -28,6 +28,7 @@
 
 #include "builtins/dispatch.h"
 #include "builtins/file_builtins.h"
+#include "com/com_session.h"
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/line_record.h"
@@ -90,6 +91,7 @@ class Interpreter final : public values::EvalHost,
   void PostRestart(int parameter);
   void SetPaused(bool paused) { paused_.store(paused); }
   builtins::BuiltinRegistry& Builtins() { return registry_; }
+  com::ComSession& Com() { return com_; }
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
 
   // ----- values::EvalHost
@@ -114,6 +116,7 @@ class Interpreter final : public values::EvalHost,
   friend class EngineCompileHooks;
   friend class EngineCheckHooks;
   friend class CheckCallContext;
+  friend class ComFrameSide;
 
   // ----- run state and pacing (interpreter.cpp)
   // The thread running lines on the calling thread: a script thread, the main script
@@ -403,6 +406,11 @@ class Interpreter final : public values::EvalHost,
   void WriteBack(const FunctionInfo& function, Frame& callee, Frame& caller, std::size_t argBase,
                  std::size_t argCount);
   void NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text);
+
+  // ----- COM members (com_calls.cpp)
+  values::ScriptValue ComGetValue(Frame& frame, std::u16string_view chain);
+  values::ScriptValue ComCall(Frame& frame, std::u16string_view text);
+  void ComAssign(Frame& frame, std::u16string_view target, const values::ScriptValue& value);
   // The rare ends of a call, out of the frame that a deep recursion stacks up.
   [[gnu::noinline]] void ReportTooDeep(Frame& caller, const FunctionInfo& function);
   [[gnu::noinline]] void RaiseAgain(Frame& caller, std::u16string message);
@@ -416,6 +424,8 @@ class Interpreter final : public values::EvalHost,
   // instead of parsing the argument texts again (which nested calls would do at every level).
   bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag,
                      const values::CallSite* site = nullptr);
+  // A member call or member read of a COM object as the check sees it.
+  bool CheckMemberText(std::u16string_view text, Frame& frame, bool statement);
   bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name, std::size_t count,
                           Frame& frame);
 
@@ -452,8 +462,8 @@ class Interpreter final : public values::EvalHost,
   // itself when the run ends (unless it closes after the play anyway).
   std::atomic<bool> comRestart_{false};
   std::atomic<int> exitCode_{0};
-  bool comErrorIgnore_ = false;
-  bool comErrorFlag_ = false;
+  // The COM error switch and flag live in the session, with the member calls.
+  com::ComSession com_;
   std::u16string currentLineText_;
   mutable ScriptThread mainThread_;
   std::thread::id mainThreadId_;

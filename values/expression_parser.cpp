@@ -575,10 +575,11 @@ void NameNode::Split(ParseContext& context) {
       break;
   }
   tooDeep = context.tooDeep;
+  // Dots after an index count too: "ALL_OLE_ITEM[0].Value" reads a member of an element.
   std::size_t firstDot = 0;
-  dots = CountDots(suffix.base, firstDot);
+  dots = CountDots(text, firstDot);
   if (dots > 0) {
-    beforeDot = ToUpperText(suffix.base.substr(0, firstDot));
+    beforeDot = ToUpperText(TrimBlanks(text.substr(0, firstDot)));
     member = std::make_unique<CallSite>(CallSite::Kind::kMember, text, context);
   }
 }
