@@ -133,36 +133,45 @@ MemberComponent SplitComponent(std::u16string_view component) {
 MemberCallText SplitMemberCall(std::u16string_view text) {
   MemberCallText out;
   text = Trim(text);
-  // The first "(" outside quotes and brackets.
+  // Parentheses must pair up outside quotes; the argument list is the last group, when the
+  // text ends with it ("x.Item(1).Add(2)": chain "x.Item(1).Add", arguments "2").
   bool quoted = false;
-  int brackets = 0;
-  std::size_t open = std::u16string_view::npos;
+  int depth = 0;
+  std::size_t lastOpen = std::u16string_view::npos;
+  std::size_t firstOpen = std::u16string_view::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c == u'"')
       quoted = !quoted;
     if (quoted)
       continue;
-    if (c == u'[')
-      ++brackets;
-    else if (c == u']' && brackets > 0)
-      --brackets;
-    else if (c == u'(' && brackets == 0) {
-      open = i;
-      break;
+    if (c == u'(' || c == u'[') {
+      if (depth == 0 && c == u'(') {
+        lastOpen = i;
+        if (firstOpen == std::u16string_view::npos)
+          firstOpen = i;
+      }
+      ++depth;
+    } else if ((c == u')' || c == u']') && depth > 0) {
+      --depth;
     }
   }
-  if (open == std::u16string_view::npos) {
+  if (depth != 0 || quoted) {
+    out.closed = false;
+    out.parentheses = firstOpen != std::u16string_view::npos;
+    const std::size_t open = out.parentheses ? firstOpen : text.size();
+    out.chain = Trim(text.substr(0, open));
+    if (out.parentheses)
+      out.arguments = text.substr(open + 1);
+    return out;
+  }
+  if (lastOpen == std::u16string_view::npos || text.back() != u')') {
     out.chain = text;
     return out;
   }
-  out.chain = Trim(text.substr(0, open));
+  out.chain = Trim(text.substr(0, lastOpen));
   out.parentheses = true;
-  std::u16string_view inner = text.substr(open + 1);
-  out.closed = !inner.empty() && inner.back() == u')';
-  if (out.closed)
-    inner.remove_suffix(1);
-  out.arguments = inner;
+  out.arguments = text.substr(lastOpen + 1, text.size() - lastOpen - 2);
   return out;
 }
 

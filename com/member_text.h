@@ -30,12 +30,12 @@ struct MemberComponent {
 };
 MemberComponent SplitComponent(std::u16string_view component);
 
-// A member call statement or call token: "obj.Items[1].Add(x, y)".
+// A member call statement or call token: "obj.Items[1].Add(x, y)", "m.Item(0).Delete()".
 struct MemberCallText {
-  std::u16string_view chain;      // before the first "(" outside quotes and brackets
-  std::u16string_view arguments;  // after it, without the closing ")"
-  bool parentheses = false;       // written with "(" (and its ")")
-  bool closed = true;             // false: "(" without the ")" at the end
+  std::u16string_view chain;      // before the argument list
+  std::u16string_view arguments;  // the last parenthesized group, when the text ends with it
+  bool parentheses = false;       // written with an argument list
+  bool closed = true;             // false: parentheses or brackets that do not pair up
 };
 MemberCallText SplitMemberCall(std::u16string_view text);
 

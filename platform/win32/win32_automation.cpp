@@ -1,8 +1,6 @@
 // Automation objects through IDispatch: creation by ProgID, running objects, member ids,
 // invoke with variants converted both ways, and enumeration through IEnumVARIANT. Every
 // thread that touches an object first enters a single-threaded apartment of its own.
-#include <oleauto.h>
-
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -11,6 +9,10 @@
 
 #include "platform/automation.h"
 #include "platform/win32/windows_api.h"
+
+// clang-format off
+#include <oleauto.h>
+// clang-format on
 
 namespace vesk::platform {
 namespace {
@@ -42,11 +44,12 @@ std::u16string HexCode(HRESULT code) {
 // The system's text for a status, and its code.
 AutomationStatus StatusOf(HRESULT code, const EXCEPINFO* exception = nullptr) {
   std::u16string text;
+  if (exception != nullptr && exception->scode != 0)
+    code = exception->scode;
   if (exception != nullptr && exception->bstrDescription != nullptr) {
     text = FromWide(exception->bstrDescription, SysStringLen(exception->bstrDescription));
-    if (exception->scode != 0)
-      code = exception->scode;
-  } else {
+  }
+  if (text.empty()) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -186,7 +189,8 @@ Variant FromVariantArg(const VARIANT& source) {
       break;
     case VT_DECIMAL: {
       double real = 0;
-      VarR8FromDec(&value->decVal, &real);
+      DECIMAL decimal = value->decVal;
+      VarR8FromDec(&decimal, &real);
       out.real = real;
       break;
     }

@@ -44,11 +44,17 @@ TEST(MemberText, ComponentsKeepTheirArgumentListApart) {
   EXPECT_FALSE(open.closed);
 }
 
-TEST(MemberText, CallsCutAtTheirFirstParenthesisOutsideBrackets) {
+TEST(MemberText, CallsCutAtTheirLastArgumentList) {
   const MemberCallText call = SplitMemberCall(u"obj.Items[f(1)].Add(x, \"(\")");
   EXPECT_EQ(Narrow(call.chain), "obj.Items[f(1)].Add");
   EXPECT_EQ(Narrow(call.arguments), "x, \"(\"");
   EXPECT_TRUE(call.parentheses && call.closed);
+  const MemberCallText chained = SplitMemberCall(u"m.Item(0).Delete(\")\", 2)");
+  EXPECT_EQ(Narrow(chained.chain), "m.Item(0).Delete");
+  EXPECT_EQ(Narrow(chained.arguments), "\")\", 2");
+  const MemberCallText read = SplitMemberCall(u"m.Item(0).Value");
+  EXPECT_EQ(Narrow(read.chain), "m.Item(0).Value");
+  EXPECT_FALSE(read.parentheses);
   EXPECT_FALSE(SplitMemberCall(u"obj.Run(1, 2").closed);
   EXPECT_FALSE(SplitMemberCall(u"obj.Name").parentheses);
 }
