@@ -115,6 +115,16 @@ TEST_F(ComSessionTest, VarArgumentsGoByReferenceAndAreWrittenBack) {
   EXPECT_EQ(side.variables[u"Q"], ScriptValue::String(u"changed"));
 }
 
+TEST_F(ComSessionTest, MoreThanSixteenArgumentsFailBeforeAnyInvoke) {
+  std::u16string call = u"OBJ.Run(1";
+  for (int i = 0; i < 16; ++i)
+    call += u", 1";
+  EXPECT_EQ(session.Call(side, call + u")"), NoValueMarker());
+  EXPECT_TRUE(root->journal.empty());
+  ASSERT_EQ(side.reports.size(), 1u);
+  EXPECT_NE(side.reports[0].find(u"too many arguments"), std::u16string::npos);
+}
+
 TEST_F(ComSessionTest, EmptyParenthesesTryTheMethodFirstThenTheProperty) {
   session.Call(side, u"OBJ.Close()");
   ASSERT_EQ(root->journal.size(), 2u);
