@@ -296,15 +296,17 @@ FastCallHost::Outcome Interpreter::CallFromNumbers(const values::CallSite& site,
 
 values::CallResult Interpreter::ReadMember(const values::CallSite& site, values::EvalFrame& vars) {
   Frame& frame = FrameOf(vars);
-  NotAvailable(frame, u"COM", site.Text());
-  return {values::ScriptValue(), values::CallStatus::kReported};
+  // A failure the session reported ends the expression as any reported error does; one
+  // silenced by COM_ERR_IGN leaves the no-value marker as the member's value.
+  const std::uint32_t reportsBefore = frame.reportCount;
+  values::ScriptValue value = ComGetValue(frame, site.Text());
+  return {std::move(value), CallFailed(frame, reportsBefore) ? values::CallStatus::kReported
+                                                             : values::CallStatus::kOk};
 }
 
 void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16string_view text) {
   std::u16string message;
-  if (what == u"COM") {
-    message = Text(u"COM オートメーションは使えません: ", u"COM automation is not available: ");
-  } else if (what == u"DLL") {
+  if (what == u"DLL") {
     message = Text(u"DLL 関数は使えません: ", u"DLL functions are not available: ");
   } else {
     message = std::u16string(what) + Text(u" は使えません: ", u" is not available: ");
@@ -347,7 +349,7 @@ values::CallResult Interpreter::CallSiteNow(const values::CallSite& site, Frame&
       break;
     }
     case ResolvedCall::Kind::kCom:
-      NotAvailable(caller, u"COM", site.Text());
+      result.value = ComCall(caller, site.Text());
       break;
     case ResolvedCall::Kind::kDll:
       CallDll(site, target, caller, result.value);

@@ -114,6 +114,14 @@ void Engine::SetScriptFromCommandLine(bool fromCommandLine) {
   interpreter_->SetScriptFromCommandLine(fromCommandLine);
 }
 
+com::ComSession& Engine::Com() {
+  return interpreter_->Com();
+}
+
+void Engine::SetAutomation(platform::Automation& automation) {
+  interpreter_->Com().SetAutomation(&automation);
+}
+
 void Engine::SetComRestartFlag() {
   interpreter_->SetComRestartFlag();
 }

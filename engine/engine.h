@@ -15,6 +15,7 @@
 #include "frontend/error_text.h"
 #include "frontend/include_path_evaluator.h"
 #include "frontend/shell_error_sink.h"
+#include "platform/automation.h"
 #include "platform/host.h"
 #include "ui/log.h"
 
@@ -22,6 +23,9 @@ namespace vesk {
 
 namespace engine {
 class Interpreter;
+}
+namespace com {
+class ComSession;
 }
 
 namespace platform {
@@ -58,6 +62,10 @@ class Engine {
 
   // The built-in routines; libraries register theirs before a script runs.
   builtins::BuiltinRegistry& Builtins();
+  // COM member calls, the COM error switch and flag; objects are created through the
+  // platform's automation once it is set (before a script runs; it must outlive the engine).
+  com::ComSession& Com();
+  void SetAutomation(platform::Automation& automation);
 
   const CompiledScript& Script() const;
   bool AbortFlag() const;

@@ -137,11 +137,10 @@ void Interpreter::Execute(Frame& frame, LineRecord& record) {
       With(frame, record);
       return;
     case LineOp::kComErrorIgnore:
-      comErrorIgnore_ = true;
-      comErrorFlag_ = false;
+      com_.IgnoreErrors();
       return;
     case LineOp::kComErrorReturn:
-      comErrorIgnore_ = false;
+      com_.ReportErrors();
       return;
     case LineOp::kExitExit:
       ExitExit(frame, record);
@@ -153,7 +152,7 @@ void Interpreter::Execute(Frame& frame, LineRecord& record) {
         com = !IsModuleMemberText(record.text, *frame.vars);
       }
       if (com) {
-        NotAvailable(frame, u"COM", record.text);
+        ComCall(frame, record.text);
       } else {
         CallStatement(frame, record, false);
       }
@@ -287,7 +286,7 @@ void Interpreter::Assign(Frame& frame, const LineRecord& record) {
     com = !evaluator_.IsModuleMember(*record.target, *frame.vars);
   }
   if (com) {
-    NotAvailable(frame, u"COM", record.text);
+    ComAssign(frame, record.target->text, *value);
     return;
   }
   // A plain variable or a declared array's element is written through the remembered slot.

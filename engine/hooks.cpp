@@ -5,6 +5,7 @@
 #include "builtins/builtin_table.h"
 #include "builtins/dispatch.h"
 #include "com/dll_definition.h"
+#include "com/member_text.h"
 #include "engine/interpreter.h"
 #include "frontend/language.h"
 #include "frontend/statement_text.h"
@@ -164,13 +165,16 @@ void EngineCheckHooks::CheckCall(std::u16string_view text, CheckFrame& frame, bo
   interpreter_.CheckCallText(text, check, fileFlag);
 }
 
-void EngineCheckHooks::CheckComCall(std::u16string_view, CheckFrame& frame) {
-  // COM members are known only at run time.
-  interpreter_.EnterCheck(frame);
+// COM members are known only at run time: the form of the text and its arguments are checked.
+void EngineCheckHooks::CheckComCall(std::u16string_view text, CheckFrame& frame) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  interpreter_.CheckMemberText(text, check, true);
 }
 
-void EngineCheckHooks::CheckComAssign(std::u16string_view, std::u16string_view, CheckFrame& frame) {
-  interpreter_.EnterCheck(frame);
+void EngineCheckHooks::CheckComAssign(std::u16string_view member, std::u16string_view,
+                                      CheckFrame& frame) {
+  Frame& check = interpreter_.EnterCheck(frame);
+  interpreter_.CheckMemberText(member, check, true);
 }
 
 void EngineCheckHooks::CheckAssignment(std::u16string_view variable, CheckFrame& frame) {
@@ -188,7 +192,32 @@ bool Interpreter::CheckCall(const values::CallSite& site, values::EvalFrame& var
   return CheckCallText(site.Text(), FrameOf(vars), false, &site);
 }
 
-bool Interpreter::CheckMember(const values::CallSite&, values::EvalFrame&) {
+bool Interpreter::CheckMember(const values::CallSite& site, values::EvalFrame& vars) {
+  return CheckMemberText(site.Text(), FrameOf(vars), false);
+}
+
+// The form of a member text: no empty component, a closed argument list, and every
+// argument an expression (after "VAR " and a named argument's name).
+bool Interpreter::CheckMemberText(std::u16string_view text, Frame& frame, bool statement) {
+  const com::MemberCallText call = com::SplitMemberCall(text);
+  if (!call.closed) {
+    Report(frame, Text(u"OLE関数が正しく閉じていません", u"An OLE function isn't properly close"),
+           false);
+    return false;
+  }
+  const std::vector<com::MemberArgument> arguments = com::SplitMemberArguments(call.arguments);
+  if (com::HasEmptyComponent(call.chain)) {
+    Report(frame, statement || arguments.empty() ? u"SyntaxError-107" : u"SyntaxError-108", false);
+    return false;
+  }
+  for (const com::MemberArgument& argument : arguments) {
+    if (argument.form == com::ArgumentForm::kOmitted) {
+      continue;
+    }
+    if (evaluator_.Evaluate(argument.value, *frame.vars, values::EvalMode::kCheck).error) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -259,9 +288,10 @@ bool Interpreter::CheckCallText(std::u16string_view text, Frame& frame, bool fil
       builtins::CheckBuiltinCall(*number, argumentText, context);
       return !AbortFlag();
     }
-    const bool com =
-        values::SearchPosition(u".", name, true, 1, true) != 0 && !IsModuleMemberText(name, vars);
-    if (com || FindDll(name, vars)) {
+    if (values::SearchPosition(u".", name, true, 1, true) != 0 && !IsModuleMemberText(name, vars)) {
+      return CheckMemberText(text, frame, false);
+    }
+    if (FindDll(name, vars)) {
       for (const values::ArgumentText& argument : arguments) {
         if (!checkExpression(argument)) {
           return false;

@@ -89,8 +89,7 @@ void Interpreter::Compile(const std::vector<std::u16string>& assembledSource) {
   abort_.store(false);
   endedByExitExit_ = false;
   exitCode_ = 0;
-  comErrorIgnore_ = false;
-  comErrorFlag_ = false;
+  com_.StartRun();
   comRestart_.store(false);
   ClearRunTables();
   {

@@ -28,6 +28,7 @@
 
 #include "builtins/dispatch.h"
 #include "builtins/file_builtins.h"
+#include "com/com_session.h"
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/line_record.h"
@@ -100,6 +101,7 @@ class Interpreter final : public values::EvalHost,
   builtins::BuiltinRegistry& Builtins() { return registry_; }
   // What DEF_DLL functions are loaded and called through; none: they are not available.
   void SetDllLibraries(platform::DllLibraries* libraries);
+  com::ComSession& Com() { return com_; }
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
 
   // ----- values::EvalHost
@@ -124,6 +126,7 @@ class Interpreter final : public values::EvalHost,
   friend class EngineCompileHooks;
   friend class EngineCheckHooks;
   friend class CheckCallContext;
+  friend class ComFrameSide;
 
   // ----- run state and pacing (interpreter.cpp)
   // The thread running lines on the calling thread: a script thread, the main script
@@ -426,6 +429,10 @@ class Interpreter final : public values::EvalHost,
                values::ScriptValue& result);
   // The end of a run: the DLLs its calls loaded are released.
   void ReleaseDlls();
+  // ----- COM members (com_calls.cpp)
+  values::ScriptValue ComGetValue(Frame& frame, std::u16string_view chain);
+  values::ScriptValue ComCall(Frame& frame, std::u16string_view text);
+  void ComAssign(Frame& frame, std::u16string_view target, const values::ScriptValue& value);
   // The rare ends of a call, out of the frame that a deep recursion stacks up.
   [[gnu::noinline]] void ReportTooDeep(Frame& caller, const FunctionInfo& function);
   [[gnu::noinline]] void RaiseAgain(Frame& caller, std::u16string message);
@@ -439,6 +446,8 @@ class Interpreter final : public values::EvalHost,
   // instead of parsing the argument texts again (which nested calls would do at every level).
   bool CheckCallText(std::u16string_view text, Frame& frame, bool fileFlag,
                      const values::CallSite* site = nullptr);
+  // A member call or member read of a COM object as the check sees it.
+  bool CheckMemberText(std::u16string_view text, Frame& frame, bool statement);
   bool CheckArgumentCount(const FunctionInfo& function, std::u16string_view name, std::size_t count,
                           Frame& frame);
 
@@ -475,8 +484,8 @@ class Interpreter final : public values::EvalHost,
   // itself when the run ends (unless it closes after the play anyway).
   std::atomic<bool> comRestart_{false};
   std::atomic<int> exitCode_{0};
-  bool comErrorIgnore_ = false;
-  bool comErrorFlag_ = false;
+  // The COM error switch and flag live in the session, with the member calls.
+  com::ComSession com_;
   std::u16string currentLineText_;
   mutable ScriptThread mainThread_;
   std::thread::id mainThreadId_;

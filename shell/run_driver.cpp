@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "com/com_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "frontend/build_preparation.h"
 #include "frontend/language.h"
@@ -73,7 +74,12 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   desktop::RegisterImageBuiltins(engine_->Builtins(), *screenImages_);
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
-  values::SetConstantSources(desktopConstants_.get());
+  automation_ = platform::CreatePlatformAutomation();
+  engine_->SetAutomation(*automation_);
+  com::RegisterComBuiltins(engine_->Builtins(), engine_->Com(),
+                           [engine = engine_.get()] { engine->SetComRestartFlag(); });
+  comConstants_ = std::make_unique<com::ComConstantSources>(engine_->Com(), *desktopConstants_);
+  values::SetConstantSources(comConstants_.get());
   // A window search right after THREAD gives the new thread's windows time to appear.
   engine_->SetThreadStatementHook([this] { desktopServices_->NoteRecentAction(); });
   power_ = platform::CreatePlatformSystemPower();

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "com/com_constant_sources.h"
 #include "desktop/desktop_constant_sources.h"
 #include "desktop/desktop_services.h"
 #include "desktop/process_builtins.h"
 #include "desktop/screen_images.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
+#include "platform/automation.h"
 #include "platform/desktop.h"
 #include "platform/dll.h"
 #include "platform/host.h"
@@ -78,12 +80,15 @@ class RunDriver : public ShellErrorSink {
   SourceSlots sourceSlots_;
   SettingsFile settings_;
   std::unique_ptr<ui::Log> log_;
+  // The system's automation objects; the engine's COM session creates them through it.
+  std::unique_ptr<platform::Automation> automation_;
   std::unique_ptr<Engine> engine_;
   // The desktop built-ins' window system and state; held input is released at the end of
   // every run and when the driver goes.
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
+  std::unique_ptr<com::ComConstantSources> comConstants_;
   // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
   std::unique_ptr<platform::Screen> screen_;
   std::unique_ptr<desktop::ScreenImages> screenImages_;

@@ -79,8 +79,8 @@ class CallResolver {
   virtual ~CallResolver() = default;
   // A call token: F(1, 2), MODULE.F(x), obj.Method(y).
   virtual CallResult Call(const CallSite& site, EvalFrame& frame) = 0;
-  // A dotted name that is not a module member: a COM property read. A failed read that the
-  // COM layer reported yields its no-value marker with kOk.
+  // A dotted name that is not a module member: a COM property read. A failed read that
+  // COM_ERR_IGN silenced yields the COM layer's no-value marker with kOk.
   virtual CallResult ReadMember(const CallSite& site, EvalFrame& frame) = 0;
   // Check mode: false after the resolver reported what is wrong.
   virtual bool CheckCall(const CallSite& site, EvalFrame& frame) = 0;

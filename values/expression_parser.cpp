@@ -122,6 +122,33 @@ class Tokenizer {
     return {TokenKind::kNumber, literal};
   }
 
+  // The length of ".Name", ".Item(1).Name[2]"... right after a call: up to the first
+  // delimiter outside quotes, parentheses and brackets; 0 when no "." and name follow.
+  static std::size_t ChainAfterCall(std::u16string_view text) {
+    if (text.size() < 2 || text[0] != u'.' || IsDigit(text[1]) || text[1] == u' ')
+      return 0;
+    bool quoted = false;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i];
+      if (c == u'"')
+        quoted = !quoted;
+      if (quoted)
+        continue;
+      if (c == u'(' || c == u'[') {
+        ++depth;
+      } else if (c == u')' || c == u']') {
+        if (depth == 0)
+          return i;
+        --depth;
+      } else if (depth == 0 &&
+                 std::u16string_view(u" ,+-*/=<>!").find(c) != std::u16string_view::npos) {
+        return i;
+      }
+    }
+    return quoted || depth != 0 ? 0 : text.size();
+  }
+
   // The rest after a cut, with the delimiter put back in front unless it was a blank.
   static std::u16string_view PutBack(std::u16string_view after, char16_t cut) {
     if (cut == 0 || cut == u' ')
@@ -150,9 +177,12 @@ class Tokenizer {
     }
     if (!token.empty()) {
       if (cut == u')' && token.find(u'(') != std::u16string_view::npos) {
-        const Token call{TokenKind::kCall, rest_.substr(0, token.size() + 1)};
-        rest_ = after;
-        return call;
+        // A member chain may go on after the call: "m.Item(0).Value", "x.Item(1).Add(2)".
+        const std::size_t more = ChainAfterCall(after);
+        const std::size_t length = static_cast<std::size_t>(after.data() - rest_.data()) + more;
+        const std::u16string_view text = rest_.substr(0, length);
+        rest_ = after.substr(more);
+        return {text.back() == u')' ? TokenKind::kCall : TokenKind::kName, text};
       }
       rest_ = PutBack(after, cut);
       return {TokenKind::kName, token};
@@ -575,10 +605,11 @@ void NameNode::Split(ParseContext& context) {
       break;
   }
   tooDeep = context.tooDeep;
+  // Dots after an index count too: "ALL_OLE_ITEM[0].Value" reads a member of an element.
   std::size_t firstDot = 0;
-  dots = CountDots(suffix.base, firstDot);
+  dots = CountDots(text, firstDot);
   if (dots > 0) {
-    beforeDot = ToUpperText(suffix.base.substr(0, firstDot));
+    beforeDot = ToUpperText(TrimBlanks(text.substr(0, firstDot)));
     member = std::make_unique<CallSite>(CallSite::Kind::kMember, text, context);
   }
 }

@@ -1,0 +1,98 @@
+// Automation objects of the system: creating or attaching an object by its ProgID, and the
+// operations a script performs on one (member ids, invoke, enumerate). Values cross this
+// interface as Variants, which mirror the system's variant types, so nothing above it sees
+// a system type.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk::platform {
+
+class AutomationObject;
+
+// A value passed to or returned by an automation call. `type` holds the variant type code
+// (2 16-bit integer, 3 32-bit integer, 4 single, 5 double, 6 currency, 7 date, 8 text,
+// 9 object, 10 error, 11 boolean, 13 unknown object, 14 decimal, 16 to 23 the other
+// integers, 0 empty, 1 null); kArray marks an array of variants.
+struct Variant {
+  static constexpr std::uint16_t kArray = 0x2000;
+
+  std::uint16_t type = 0;
+  std::int64_t integer = 0;  // integer kinds, boolean (-1 true), error code; currency x 10000
+  double real = 0;           // single, double, date, decimal
+  std::u16string text;
+  std::shared_ptr<AutomationObject> object;  // null for NOTHING
+  // Arrays: the elements with the first index varying fastest (the system's own layout)
+  // and, per dimension, its lower bound and element count.
+  std::vector<Variant> elements;
+  std::vector<std::pair<std::int32_t, std::int32_t>> bounds;
+  // Passed by reference: the callee may change it, and the changed value is left here.
+  bool byReference = false;
+};
+
+// What a failed operation tells: the system's status code and its message.
+struct AutomationStatus {
+  bool ok = true;
+  std::int32_t code = 0;
+  std::u16string message;
+
+  static AutomationStatus Failure(std::int32_t failureCode, std::u16string text) {
+    return {false, failureCode, std::move(text)};
+  }
+};
+
+// Flags of Invoke, as the system numbers them.
+enum InvokeFlags : std::uint16_t {
+  kInvokeMethod = 1,
+  kInvokePropertyGet = 2,
+  kInvokePropertyPut = 4,
+  kInvokePropertyPutRef = 8,
+};
+
+// Member ids the system reserves.
+inline constexpr std::int32_t kDispatchIdPropertyPut = -3;
+inline constexpr std::int32_t kDispatchIdNewEnum = -4;
+// The status of a member the object does not have, and of an omitted optional argument.
+inline constexpr std::int32_t kStatusUnknownName = static_cast<std::int32_t>(0x80020006u);
+inline constexpr std::int32_t kStatusParamNotFound = static_cast<std::int32_t>(0x80020004u);
+
+class AutomationObject {
+ public:
+  virtual ~AutomationObject() = default;
+  // The member id of names[0] and, in the same lookup, the ids of the named arguments that
+  // follow it.
+  virtual AutomationStatus MemberIds(std::span<const std::u16string> names,
+                                     std::vector<std::int32_t>& ids) = 0;
+  // Invokes a member. Arguments in automation order (the last one first); the named ids
+  // belong to the first arguments. By-reference arguments are left holding what the callee
+  // made of them.
+  virtual AutomationStatus Invoke(std::int32_t id, std::uint16_t flags,
+                                  std::span<Variant> arguments,
+                                  std::span<const std::int32_t> namedIds, Variant& result) = 0;
+  // The items of a collection object (its enumerator, one item at a time).
+  virtual AutomationStatus Enumerate(std::vector<Variant>& items) = 0;
+  // The same system object (identity, not equality of values).
+  virtual bool SameObject(const AutomationObject& other) const = 0;
+};
+
+class Automation {
+ public:
+  virtual ~Automation() = default;
+  // A new object of the class registered under the ProgID (a local server or in-process).
+  virtual AutomationStatus Create(std::u16string_view progId,
+                                  std::shared_ptr<AutomationObject>& object) = 0;
+  // The running object registered for the ProgID's class.
+  virtual AutomationStatus GetActive(std::u16string_view progId,
+                                     std::shared_ptr<AutomationObject>& object) = 0;
+};
+
+// The automation of this build's platform (one that has none: every operation fails with
+// a status that says so).
+std::unique_ptr<Automation> CreatePlatformAutomation();
+
+}  // namespace vesk::platform
