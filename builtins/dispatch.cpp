@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -5,9 +5,9 @@
 #include "builtins/builtin_table.h"
 #include "builtins/dispatch.h"
 #include "engine/interpreter.h"
-#include "frontend/language.h"
 #include "frontend/statement_text.h"
-#include "values/declarations.h"
+#include "language/declarations.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

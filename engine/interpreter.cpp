@@ -7,7 +7,7 @@
 #include "builtins/value_builtins.h"
 #include "engine/hooks.h"
 #include "engine/running_thread.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 #ifndef VESK_SCRIPT_STACK_BUDGET

@@ -37,10 +37,10 @@
 #include "frontend/compiled_script.h"
 #include "frontend/compiler.h"
 #include "frontend/error_text.h"
+#include "language/expression.h"
+#include "language/variables.h"
 #include "platform/host.h"
 #include "ui/log.h"
-#include "values/expression.h"
-#include "values/variables.h"
 
 namespace vesk::engine {
 

@@ -4,12 +4,12 @@
 
 #include "desktop/desktop_builtins.h"
 #include "frontend/build_preparation.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "frontend/script_encoding.h"
-#include "frontend/text_file.h"
 #include "platform/file_system.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
+#include "values/text_file.h"
 #include "values/unicode.h"
 
 namespace vesk::shell {

@@ -19,11 +19,11 @@
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "frontend/create_form_collection.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "tests/unit/frontend/assembly_test_host.h"
 #include "ui/log.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/builtin_context.h"
+#include "engine/call_context.h"
 
 #include <algorithm>
 #include <limits>

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "values/constants.h"
+#include "language/constants.h"
 #include "values/hash_table.h"
 #include "values/script_value.h"
 #include "values/value_options.h"
