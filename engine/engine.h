@@ -20,6 +20,10 @@
 
 namespace vesk {
 
+namespace builtins {
+class FileTable;
+}
+
 namespace engine {
 class Interpreter;
 }
@@ -52,8 +56,11 @@ class Engine {
   // the built-ins and constants (no user function exists yet); errors go to the sink.
   std::unique_ptr<IncludePathEvaluator> MakeIncludePathEvaluator(ShellErrorSink& errors);
 
-  // The built-in routines; libraries register theirs before a script runs.
+  // The built-in routines; libraries register theirs before a script runs (the engine's
+  // own are there from the start).
   builtins::BuiltinRegistry& Builtins();
+  // The open files of the run, which the file built-ins keep; closed at the end of a run.
+  builtins::FileTable& Files();
 
   const CompiledScript& Script() const;
   bool AbortFlag() const;

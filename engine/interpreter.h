@@ -90,6 +90,7 @@ class Interpreter final : public values::EvalHost,
   void PostRestart(int parameter);
   void SetPaused(bool paused) { paused_.store(paused); }
   builtins::BuiltinRegistry& Builtins() { return registry_; }
+  builtins::FileTable& Files() { return *files_; }
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
 
   // ----- values::EvalHost

@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "desktop/desktop_builtins.h"
 #include "frontend/build_preparation.h"
 #include "frontend/scramble.h"
 #include "frontend/script_encoding.h"
 #include "platform/file_system.h"
+#include "shell/builtin_libraries.h"
 #include "values/ansi.h"
 #include "values/bilingual.h"
 #include "values/text_file.h"
@@ -67,10 +67,8 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   engine_ = std::make_unique<Engine>(host_, *log_);
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
-  desktop::RegisterDesktopBuiltins(engine_->Builtins(), *desktopServices_);
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
-  desktop::RegisterImageBuiltins(engine_->Builtins(), *screenImages_);
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
   values::SetConstantSources(desktopConstants_.get());
@@ -95,7 +93,10 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                          std::u16string_view section,
                          std::u16string_view key) { return settings_.ReadSetting(section, key); },
       .state = {}});
-  desktop::RegisterProcessBuiltins(engine_->Builtins(), *processServices_);
+  RegisterBuiltinLibraries(engine_->Builtins(), BuiltinLibraries{.files = engine_->Files(),
+                                                                 .desktop = *desktopServices_,
+                                                                 .images = *screenImages_,
+                                                                 .processes = *processServices_});
   host_.pump.SetEngineMessageHandler(
       [this](platform::EngineMessage message, std::intptr_t parameter) {
         if (message == platform::EngineMessage::kRestart) {
