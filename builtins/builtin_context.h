@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "language/variables.h"
 #include "platform/host.h"
 #include "values/script_value.h"
 #include "values/value_options.h"
-#include "values/variables.h"
 
 namespace vesk::builtins {
 

@@ -25,7 +25,10 @@ struct Row : BuiltinSpec {
                     ArgumentHandling::kProtocol,
                     ArgumentPositions{},
                     false,
-                    false} {}
+                    false,
+                    ArgumentPositions{},
+                    false,
+                    ArgumentPositions{}} {}
   // Arguments evaluated and converted to reals.
   consteval Row Math() const {
     Row row = *this;
@@ -47,6 +50,24 @@ struct Row : BuiltinSpec {
   consteval Row WaitsLessIdle() const {
     Row row = *this;
     row.waitsLessIdle = true;
+    return row;
+  }
+  // A single character at these positions names a key (A for VK_A).
+  consteval Row KeyLettersAt(std::string_view list) const {
+    Row row = *this;
+    row.keyLetters = Positions(list);
+    return row;
+  }
+  // Reads the values of its arguments, never their texts.
+  consteval Row ValuesOnly() const {
+    Row row = *this;
+    row.valuesOnly = true;
+    return row;
+  }
+  // Assigns to the variables named at these text-only positions: a constant is an error.
+  consteval Row NoConstantAt(std::string_view list) const {
+    Row row = *this;
+    row.noConstant = Positions(list);
     return row;
   }
 };
@@ -77,7 +98,7 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"FUKIDASI", 0, "", "1,4..", O::kBalloon).OnMainThread(),
     Row(u"CLKITEM", 2, "", "2", O::kControlItems).EmptyTextAt("3").OnMainThread(),
     Row(u"DOSCMD", 1, "", "1", O::kProcesses),
-    Row(u"SCKEY", 2, "", "2,3,4..", O::kInput),
+    Row(u"SCKEY", 2, "", "2,3,4..", O::kInput).KeyLettersAt("2.."),
     Row(u"SOUND", 0, "", "1", O::kProcesses).OnMainThread(),
     Row(u"INPUT", 0, "", "1,2,3", O::kDialogs).OnMainThread(),
     Row(u"COPY", 3, "", "1", O::kValues),
@@ -120,7 +141,7 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"GETCTLHND", 2, "", "2", O::kWindowIds),
     Row(u"IDTOHND", 1, "", "", O::kWindowIds),
     Row(u"HNDTOID", 1, "", "", O::kWindowIds),
-    Row(u"TOKEN", 2, "2", "1,2", O::kValues),
+    Row(u"TOKEN", 2, "2", "1,2", O::kValues).NoConstantAt("2"),
     Row(u"CPUUSERATE", 0, "", "", O::kProcesses),
     Row(u"RESIZE", 1, "1", "1", O::kVariables),
     Row(u"POSACC", 3, "", "", O::kAccessibility).OnMainThread(),
@@ -161,7 +182,7 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"XLSHEET", 2, "", "1,2", O::kOfficeApps),
     Row(u"XLOPEN", 0, "", "1,2", O::kOfficeApps),
     Row(u"XLCLOSE", 1, "", "1,2", O::kOfficeApps),
-    Row(u"VARTYPE", 1, "", "1", O::kValues),
+    Row(u"VARTYPE", 1, "", "1", O::kValues).ValuesOnly(),
     Row(u"READINI", 2, "", "1,2,3", O::kFiles),
     Row(u"WRITEINI", 3, "", "1,2,3,4..", O::kFiles),
     Row(u"DELETEINI", 2, "", "1,2,3", O::kFiles),

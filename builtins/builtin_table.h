@@ -102,6 +102,13 @@ struct BuiltinSpec {
   bool mainThread = false;
   // The routine takes the time since the previous built-in call ended off its own wait.
   bool waitsLessIdle = false;
+  // Positions at which a single character names a key: A stands for VK_A.
+  ArgumentPositions keyLetters;
+  // The routine reads its arguments' values only: no text forms are made for them.
+  bool valuesOnly = false;
+  // Text-only positions naming a variable the routine assigns to, where the check reports
+  // the name of a constant.
+  ArgumentPositions noConstant;
 };
 
 // All built-ins; the index is the function number.

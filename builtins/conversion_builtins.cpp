@@ -8,8 +8,8 @@
 #include "builtins/locale_mapping.h"
 #include "builtins/routine_support.h"
 #include "builtins/value_builtins.h"
-#include "frontend/language.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

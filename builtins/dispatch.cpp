@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 
@@ -59,9 +59,9 @@ bool MoreArguments(std::u16string_view rest) {
   return !values::TrimBlanks(rest).empty();
 }
 
-// SCKEY names a key by a single character: A stands for VK_A.
+// A single character that names a key where the table says so: A stands for VK_A.
 bool IsKeyLetterArgument(const BuiltinSpec& spec, int position, std::u16string_view argument) {
-  return position >= 2 && argument.size() == 1 && spec.name == u"SCKEY";
+  return argument.size() == 1 && spec.keyLetters.Contains(position);
 }
 
 // The text a routine sees for an evaluated argument.
@@ -93,14 +93,11 @@ bool ReadsBackExactly(const ScriptValue& value) {
          static_cast<double>(static_cast<long long>(real)) == real;
 }
 
-const int kVarType = FindBuiltin(u"VARTYPE").value_or(-1);
-
 // Fills the arguments by the protocol; false when the call must not go on (an error has
 // been reported or the run is stopping).
-bool ReadArguments(int builtin, const BuiltinSpec& spec,
-                   std::span<const std::u16string_view> arguments, BuiltinContext& context,
-                   BuiltinArguments& args) {
-  const bool keepTextEmpty = builtin == kVarType;
+bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view> arguments,
+                   BuiltinContext& context, BuiltinArguments& args) {
+  const bool keepTextEmpty = spec.valuesOnly;
   const std::size_t count = std::min(arguments.size(), static_cast<std::size_t>(kMaxArguments));
   for (std::size_t k = 0; k < count; ++k) {
     const int position = static_cast<int>(k) + 1;
@@ -286,7 +283,7 @@ void BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> ar
         call.idleMilliseconds = IdleMilliseconds(context.Clock().TickMilliseconds(),
                                                  lastFinishTick_.load(std::memory_order_relaxed));
       }
-      ready = ReadArguments(number, spec, arguments, context, args);
+      ready = ReadArguments(spec, arguments, context, args);
     }
     if (ready) {
       routineRan = true;
@@ -317,7 +314,7 @@ void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheck
     const std::u16string_view argument = NextArgument(rest);
     if (spec.textOnly.Contains(position)) {
       if (argument.find(u'"') == argument.npos) {
-        if (position == 2 && spec.name == u"TOKEN" && context.IsConstant(argument))
+        if (spec.noConstant.Contains(position) && context.IsConstant(argument))
           context.ReportError(ConstantCannotBeUsed(argument));
         else
           context.CheckVariableName(argument);

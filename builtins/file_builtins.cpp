@@ -9,12 +9,12 @@
 
 #include "builtins/csv.h"
 #include "builtins/routine_support.h"
-#include "frontend/language.h"
-#include "frontend/text_file.h"
 #include "platform/file_retry.h"
 #include "platform/file_system.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
 #include "values/script_value.h"
+#include "values/text_file.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

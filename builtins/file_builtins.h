@@ -30,7 +30,7 @@ struct FileBuiltinServices {
   // The running script's name as the main window shows it (e.g. "TOOL.VSK"), from which an
   // empty INI file name takes the script's own INI file; empty when the program runs as an
   // executable built from a script (INI calls without a file name then find no file).
-  // Unset: the main window title of the process's constant sources (values/constants.h),
+  // Unset: the main window title of the process's constant sources (language/constants.h),
   // empty for a built executable.
   std::function<std::u16string()> scriptName;
   // The largest file FOPEN reads, in bytes. Its lines take about twice its size in memory

@@ -5,8 +5,8 @@
 
 #include "builtins/file_builtins.h"
 #include "builtins/ini_file.h"
+#include "language/constants.h"
 #include "values/ansi.h"
-#include "values/constants.h"
 #include "values/script_value.h"
 
 namespace vesk::builtins {

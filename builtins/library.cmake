@@ -16,7 +16,7 @@ add_library(vesk_builtins STATIC
   ${CMAKE_CURRENT_LIST_DIR}/text_builtins.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_builtins.cpp
 )
-target_link_libraries(vesk_builtins PUBLIC vesk_values vesk_platform_api PRIVATE vesk_frontend vesk_ini)
+target_link_libraries(vesk_builtins PUBLIC vesk_language vesk_values vesk_platform_api PRIVATE vesk_ini)
 # FileTable::ForHost uses the folder listing of the platform this build is for.
 if(VESK_WIN32)
   target_link_libraries(vesk_builtins PRIVATE vesk_platform_win32)

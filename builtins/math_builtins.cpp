@@ -8,8 +8,8 @@
 
 #include "builtins/routine_support.h"
 #include "builtins/value_builtins.h"
-#include "frontend/language.h"
-#include "values/constants.h"
+#include "language/constants.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 namespace vesk::builtins {

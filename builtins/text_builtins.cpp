@@ -9,7 +9,7 @@
 
 #include "builtins/routine_support.h"
 #include "builtins/value_builtins.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/script_value.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"

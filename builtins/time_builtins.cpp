@@ -8,7 +8,7 @@
 #include "builtins/calendar.h"
 #include "builtins/routine_support.h"
 #include "builtins/value_builtins.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 
 namespace vesk::builtins {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "com/com_session.h"
-#include "values/constants.h"
+#include "language/constants.h"
 
 namespace vesk::com {
 

@@ -6,7 +6,7 @@
 #include "com/com_object.h"
 #include "com/member_text.h"
 #include "com/variant_conversion.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 
 namespace vesk::com {
 namespace {

@@ -79,7 +79,7 @@ int DllTypeCode(std::u16string_view name) {
   int extra = 0;
   if (upper.starts_with(u"VAR ")) {
     upper = std::u16string(values::TrimBlanks(std::u16string_view(upper).substr(4)));
-    extra = kByReference;
+    extra = kDllVarCode;
   }
   for (const TypeName& entry : kTypeNames) {
     if (entry.name == upper) {
@@ -126,11 +126,11 @@ ParsedDllDefinition ParseDllDefinition(std::u16string_view text) {
       return true;
     }
     const int code = DllTypeCode(item);
-    const auto type = static_cast<DllType>(code % kByReference);
+    const auto type = static_cast<DllType>(code % kDllVarCode);
     if (code == 0 || type == DllType::kVoid) {
       return false;
     }
-    definition.items.push_back({type, code >= kByReference});
+    definition.items.push_back({type, code >= kDllVarCode});
     return true;
   };
   for (std::size_t i = 0; i <= types.size(); ++i) {

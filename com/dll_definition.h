@@ -9,7 +9,7 @@
 
 namespace vesk::com {
 
-// Type codes; a VAR form adds kByReference. The braces of a structure are items too.
+// Type codes; a VAR form adds kDllVarCode. The braces of a structure are items too.
 enum class DllType : int {
   kNone = 0,
   kInt = 1,  // INT, BOOL, LONG
@@ -33,10 +33,10 @@ enum class DllType : int {
   kClose = 21,
 };
 
-inline constexpr int kByReference = 256;
+inline constexpr int kDllVarCode = 256;
 
 // The code of a type name as written in a parameter list ("VAR " in front adds
-// kByReference); 0 for a name that is no type, or a VAR form that does not exist.
+// kDllVarCode); 0 for a name that is no type, or a VAR form that does not exist.
 int DllTypeCode(std::u16string_view name);
 
 // A type that is passed as a text: its characters when it stands inside a structure.

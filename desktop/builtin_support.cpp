@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontend/language.h"
+#include "values/bilingual.h"
 
 namespace vesk::desktop::support {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "language/constants.h"
 #include "platform/desktop.h"
-#include "values/constants.h"
 
 namespace vesk::desktop {
 

@@ -15,7 +15,7 @@
 #include "desktop/image_search.h"
 #include "desktop/jpeg_file.h"
 #include "desktop/screen_images.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 namespace vesk::desktop {

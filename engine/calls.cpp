@@ -6,9 +6,9 @@
 
 #include "builtins/builtin_table.h"
 #include "builtins/dispatch.h"
-#include "engine/builtin_context.h"
+#include "engine/call_context.h"
 #include "engine/interpreter.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -4,8 +4,8 @@
 
 #include "com/com_session.h"
 #include "engine/interpreter.h"
+#include "language/variables.h"
 #include "values/text_routines.h"
-#include "values/variables.h"
 
 namespace vesk::engine {
 

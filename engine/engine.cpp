@@ -66,6 +66,10 @@ builtins::BuiltinRegistry& Engine::Builtins() {
   return interpreter_->Builtins();
 }
 
+builtins::FileTable& Engine::Files() {
+  return interpreter_->Files();
+}
+
 const CompiledScript& Engine::Script() const {
   return interpreter_->Script();
 }

@@ -21,6 +21,10 @@
 
 namespace vesk {
 
+namespace builtins {
+class FileTable;
+}
+
 namespace engine {
 class Interpreter;
 }
@@ -60,12 +64,15 @@ class Engine {
   // the built-ins and constants (no user function exists yet); errors go to the sink.
   std::unique_ptr<IncludePathEvaluator> MakeIncludePathEvaluator(ShellErrorSink& errors);
 
-  // The built-in routines; libraries register theirs before a script runs.
+  // The built-in routines; libraries register theirs before a script runs (the engine's
+  // own are there from the start).
   builtins::BuiltinRegistry& Builtins();
   // COM member calls, the COM error switch and flag; objects are created through the
   // platform's automation once it is set (before a script runs; it must outlive the engine).
   com::ComSession& Com();
   void SetAutomation(platform::Automation& automation);
+  // The open files of the run, which the file built-ins keep; closed at the end of a run.
+  builtins::FileTable& Files();
 
   const CompiledScript& Script() const;
   bool AbortFlag() const;

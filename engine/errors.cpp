@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/interpreter.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 
 namespace vesk::engine {
 

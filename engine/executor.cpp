@@ -9,7 +9,7 @@
 
 #include "engine/interpreter.h"
 #include "frontend/line_normaliser.h"
-#include "values/declarations.h"
+#include "language/declarations.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

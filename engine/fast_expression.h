@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "engine/number_operators.h"
-#include "values/expression.h"
-#include "values/expression_tree.h"
+#include "language/expression.h"
+#include "language/expression_tree.h"
+#include "language/variables.h"
 #include "values/script_value.h"
-#include "values/variables.h"
 
 namespace vesk::engine {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frontend/error_text.h"
+#include "language/variables.h"
 #include "values/script_value.h"
-#include "values/variables.h"
 
 namespace vesk::engine {
 

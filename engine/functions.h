@@ -10,7 +10,7 @@
 #include "engine/fast_expression.h"
 #include "engine/numeric_function.h"
 #include "frontend/compiled_script.h"
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 
 namespace vesk::engine {
 

@@ -7,9 +7,9 @@
 #include "com/dll_definition.h"
 #include "com/member_text.h"
 #include "engine/interpreter.h"
-#include "frontend/language.h"
 #include "frontend/statement_text.h"
-#include "values/declarations.h"
+#include "language/declarations.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 
@@ -89,7 +89,7 @@ void EngineCompileHooks::SetTextBlockValue(std::u16string_view value) {
 
 bool EngineCompileHooks::IsDllType(std::u16string_view type) {
   const int code = com::DllTypeCode(type);
-  return code != 0 && code % com::kByReference != static_cast<int>(com::DllType::kVoid);
+  return code != 0 && code % com::kDllVarCode != static_cast<int>(com::DllType::kVoid);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "builtins/builtin_context.h"
 #include "frontend/check_pass.h"
 #include "frontend/compiler.h"
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 
 namespace vesk::engine {
 

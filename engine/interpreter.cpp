@@ -4,11 +4,10 @@
 #include <exception>
 #include <utility>
 
-#include "builtins/value_builtins.h"
 #include "com/dll_caller.h"
 #include "engine/hooks.h"
 #include "engine/running_thread.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 #ifndef VESK_SCRIPT_STACK_BUDGET
@@ -50,9 +49,7 @@ Interpreter::Interpreter(platform::Host& host, ui::Log& log)
       mainThreadId_(std::this_thread::get_id()),
       stackBudget_(VESK_SCRIPT_STACK_BUDGET),
       shared_(std::make_shared<ThreadShared>()) {
-  builtins::RegisterValueBuiltins(registry_);
   files_ = builtins::FileTable::ForHost(host_);
-  builtins::RegisterFileBuiltins(registry_, *files_);
   RegisterEngineBuiltins();
   looseFrame_.vars = &store_.GlobalFrame();
   // Requests of script threads reach the main thread also while a window of its own runs a

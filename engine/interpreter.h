@@ -38,10 +38,10 @@
 #include "frontend/compiled_script.h"
 #include "frontend/compiler.h"
 #include "frontend/error_text.h"
+#include "language/expression.h"
+#include "language/variables.h"
 #include "platform/host.h"
 #include "ui/log.h"
-#include "values/expression.h"
-#include "values/variables.h"
 
 namespace vesk::com {
 class DllCaller;
@@ -102,6 +102,7 @@ class Interpreter final : public values::EvalHost,
   // What DEF_DLL functions are loaded and called through; none: they are not available.
   void SetDllLibraries(platform::DllLibraries* libraries);
   com::ComSession& Com() { return com_; }
+  builtins::FileTable& Files() { return *files_; }
   void SetNativeStackBudget(std::size_t bytes) { stackBudget_ = bytes; }
 
   // ----- values::EvalHost

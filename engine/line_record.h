@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/fast_expression.h"
-#include "values/expression.h"
-#include "values/expression_tree.h"
+#include "language/expression.h"
+#include "language/expression_tree.h"
 
 namespace vesk::engine {
 

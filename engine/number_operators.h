@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 #include "values/script_value.h"
 
 namespace vesk::engine {

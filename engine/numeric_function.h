@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 
 namespace vesk::engine {
 

@@ -13,7 +13,7 @@
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/main_thread_requests.h"
-#include "values/variables.h"
+#include "language/variables.h"
 
 namespace vesk::engine {
 

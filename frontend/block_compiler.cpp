@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frontend/compiled_script.h"
-#include "frontend/language.h"
 #include "frontend/statement_text.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 
 namespace vesk {

@@ -2,10 +2,10 @@
 
 #include "frontend/assembler.h"
 #include "frontend/create_form_collection.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
-#include "frontend/text_file.h"
 #include "platform/file_system.h"
+#include "values/bilingual.h"
+#include "values/text_file.h"
 
 namespace vesk {
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "frontend/block_compiler.h"
-#include "frontend/language.h"
 #include "frontend/statement_text.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "frontend/block_compiler.h"
-#include "frontend/language.h"
 #include "frontend/preprocessor.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "frontend/language.h"
-#include "frontend/text_file.h"
+#include "values/bilingual.h"
+#include "values/text_file.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

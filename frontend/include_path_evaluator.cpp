@@ -1,6 +1,6 @@
 #include "frontend/include_path_evaluator.h"
 
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 
 namespace vesk {

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "frontend/language.h"
 #include "frontend/option_line.h"
 #include "frontend/statement_text.h"
+#include "values/bilingual.h"
 #include "values/script_value.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"

@@ -4,8 +4,8 @@
 #include <random>
 #include <type_traits>
 
-#include "frontend/language.h"
 #include "frontend/line_normaliser.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 
 namespace vesk {

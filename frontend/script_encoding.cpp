@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "frontend/include_resolution.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
-#include "frontend/text_file.h"
 #include "platform/file_system.h"
+#include "values/bilingual.h"
+#include "values/text_file.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -2,15 +2,15 @@
 
 #include <exception>
 
-#include "com/com_builtins.h"
-#include "desktop/desktop_builtins.h"
+#include "com/com_constant_sources.h"
 #include "frontend/build_preparation.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "frontend/script_encoding.h"
-#include "frontend/text_file.h"
 #include "platform/file_system.h"
+#include "shell/builtin_libraries.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
+#include "values/text_file.h"
 #include "values/unicode.h"
 
 namespace vesk::shell {
@@ -68,16 +68,12 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   engine_ = std::make_unique<Engine>(host_, *log_);
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
-  desktop::RegisterDesktopBuiltins(engine_->Builtins(), *desktopServices_);
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
-  desktop::RegisterImageBuiltins(engine_->Builtins(), *screenImages_);
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
   automation_ = platform::CreatePlatformAutomation();
   engine_->SetAutomation(*automation_);
-  com::RegisterComBuiltins(engine_->Builtins(), engine_->Com(),
-                           [engine = engine_.get()] { engine->SetComRestartFlag(); });
   comConstants_ = std::make_unique<com::ComConstantSources>(engine_->Com(), *desktopConstants_);
   values::SetConstantSources(comConstants_.get());
   // A window search right after THREAD gives the new thread's windows time to appear.
@@ -101,9 +97,17 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                          std::u16string_view section,
                          std::u16string_view key) { return settings_.ReadSetting(section, key); },
       .state = {}});
-  desktop::RegisterProcessBuiltins(engine_->Builtins(), *processServices_);
   dlls_ = platform::CreatePlatformDllLibraries();
   engine_->SetDllLibraries(dlls_.get());
+  RegisterBuiltinLibraries(engine_->Builtins(),
+                           BuiltinLibraries{.files = engine_->Files(),
+                                            .desktop = *desktopServices_,
+                                            .images = *screenImages_,
+                                            .processes = *processServices_,
+                                            .com = engine_->Com(),
+                                            .comObjectCreated = [engine = engine_.get()] {
+                                              engine->SetComRestartFlag();
+                                            }});
   host_.pump.SetEngineMessageHandler(
       [this](platform::EngineMessage message, std::intptr_t parameter) {
         if (message == platform::EngineMessage::kRestart) {

@@ -47,6 +47,8 @@ class RunDriver : public ShellErrorSink {
   void ReportShellError(std::u16string_view message) override;
 
   const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
+  // The routines of every library of built-ins, as a play calls them.
+  const builtins::BuiltinRegistry& Builtins() const { return engine_->Builtins(); }
 
   // The windows whose state a restart carries over besides the log window (none yet).
   void SetRestartCarryOver(RestartCarryOver* carryOver) { carryOver_ = carryOver; }

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "frontend/text_file.h"
 #include "platform/file_system.h"
+#include "values/text_file.h"
 #include "values/unicode.h"
 
 namespace vesk::ui {

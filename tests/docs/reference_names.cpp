@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "builtins/builtin_table.h"
-#include "values/constants.h"
+#include "language/constants.h"
 #include "values/unicode.h"
 
 namespace {

@@ -16,14 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/file_builtins.h"
+#include "builtins/value_builtins.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "frontend/create_form_collection.h"
-#include "frontend/language.h"
 #include "frontend/scramble.h"
 #include "tests/unit/frontend/assembly_test_host.h"
 #include "ui/log.h"
 #include "values/ansi.h"
+#include "values/bilingual.h"
 
 namespace {
 
@@ -91,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.filePath = u"C:\\WORK\\VESK.LOG";
   vesk::ui::Log log(host, config);
   vesk::Engine engine(host, log);
+  // The libraries that compute and use the in-memory files; none that starts processes.
+  vesk::builtins::RegisterValueBuiltins(engine.Builtins());
+  vesk::builtins::RegisterFileBuiltins(engine.Builtins(), engine.Files());
   int rounds = 0;
   env.pump.OnProcess([&] {
     if (++rounds == kPumpRounds) {

@@ -1,4 +1,4 @@
-#include "values/constants.h"
+#include "language/constants.h"
 
 #include <gtest/gtest.h>
 

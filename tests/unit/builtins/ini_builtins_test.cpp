@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "language/constants.h"
 #include "tests/unit/builtins/file_test_support.h"
-#include "values/constants.h"
 
 namespace vesk::builtins {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "language/constants.h"
 #include "tests/unit/desktop/process_harness.h"
-#include "values/constants.h"
 
 namespace vesk::desktop {
 namespace {

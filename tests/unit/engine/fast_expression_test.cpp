@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/unit/values/eval_fixture.h"
+#include "tests/unit/language/eval_fixture.h"
 #include "values/unicode.h"
 
 namespace vesk::engine {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/compiled_script.h"
-#include "frontend/language.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 namespace vesk {

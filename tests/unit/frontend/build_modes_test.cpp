@@ -8,8 +8,8 @@
 #include "frontend/create_form_collection.h"
 #include "frontend/scramble.h"
 #include "frontend/script_encoding.h"
-#include "frontend/text_file.h"
 #include "tests/unit/frontend/assembly_test_host.h"
+#include "values/text_file.h"
 #include "values/unicode.h"
 
 namespace vesk {

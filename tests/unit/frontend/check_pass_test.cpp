@@ -5,8 +5,8 @@
 #include <set>
 
 #include "frontend/compiler.h"
-#include "frontend/language.h"
 #include "tests/unit/frontend/compile_test_support.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 namespace vesk {

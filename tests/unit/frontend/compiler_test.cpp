@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "frontend/language.h"
 #include "tests/unit/frontend/compile_test_support.h"
+#include "values/bilingual.h"
 #include "values/unicode.h"
 
 namespace vesk {

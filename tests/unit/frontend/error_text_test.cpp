@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "frontend/compiler.h"
-#include "frontend/language.h"
 #include "tests/unit/frontend/compile_test_support.h"
+#include "values/bilingual.h"
 
 namespace vesk {
 namespace {

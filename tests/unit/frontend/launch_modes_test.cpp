@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frontend/scramble.h"
-#include "frontend/text_file.h"
 #include "shell/run_program.h"
 #include "tests/unit/frontend/assembly_test_host.h"
+#include "values/text_file.h"
 
 namespace vesk {
 namespace {

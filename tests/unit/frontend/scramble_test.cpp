@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/text_file.h"
 #include "tests/unit/frontend/assembly_test_host.h"
 #include "tests/unit/values/test_codec.h"
+#include "values/text_file.h"
 #include "values/unicode.h"
 
 namespace vesk {

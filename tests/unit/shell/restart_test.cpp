@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/text_file.h"
 #include "shell/restart_record.h"
 #include "shell/run_driver.h"
 #include "shell/run_program.h"
 #include "shell/settings_file.h"
 #include "tests/unit/frontend/assembly_test_host.h"
+#include "values/text_file.h"
 
 namespace vesk::shell {
 namespace {

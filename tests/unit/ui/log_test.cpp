@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/text_file.h"
 #include "tests/unit/support/fake_host.h"
 #include "tests/unit/support/memory_file_system.h"
 #include "tests/unit/values/test_codec.h"
+#include "values/text_file.h"
 
 namespace vesk::ui {
 namespace {

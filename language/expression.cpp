@@ -1,4 +1,4 @@
-#include "values/expression.h"
+#include "language/expression.h"
 
 #include <algorithm>
 #include <array>

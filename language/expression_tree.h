@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "language/variables.h"
 #include "values/script_value.h"
-#include "values/variables.h"
 
 namespace vesk::values {
 

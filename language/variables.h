@@ -3,7 +3,7 @@
 // the rules for reading, writing and declaring names.
 //
 // Names arrive here with their index expressions already evaluated; the evaluator
-// (values/expression.h) takes index suffixes apart and evaluates them.
+// (language/expression.h) takes index suffixes apart and evaluates them.
 #pragma once
 
 #include <array>
@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "values/constants.h"
+#include "language/constants.h"
 #include "values/hash_table.h"
 #include "values/script_value.h"
 #include "values/value_options.h"
@@ -43,7 +43,7 @@ class ConstantLookup {
   virtual std::u16string TextConstant(std::u16string_view name) const = 0;
 };
 
-// The constants table of values/constants.h.
+// The constants table of language/constants.h.
 class BuiltinConstantLookup final : public ConstantLookup {
  public:
   double NumericConstant(std::u16string_view name) const override {

@@ -1,4 +1,4 @@
-#include "values/declarations.h"
+#include "language/declarations.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "values/expression.h"
+#include "language/expression.h"
+#include "language/variables.h"
 #include "values/unicode.h"
-#include "values/variables.h"
 
 namespace vesk::values::testing {
 

@@ -1,4 +1,4 @@
-#include "frontend/language.h"
+#include "values/bilingual.h"
 
 #include <atomic>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/unit/values/eval_fixture.h"
-#include "values/expression.h"
+#include "language/expression.h"
+#include "tests/unit/language/eval_fixture.h"
 #include "values/unicode.h"
 
 namespace vesk::values::testing {

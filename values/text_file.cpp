@@ -1,14 +1,14 @@
 // Text files in ANSI, UTF-8 with or without mark, or UTF-16 LE with mark, read and written
 // piece by piece.
-#include "frontend/text_file.h"
+#include "values/text_file.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "frontend/language.h"
 #include "platform/ansi_codec.h"
 #include "platform/file_retry.h"
 #include "platform/file_system.h"
+#include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

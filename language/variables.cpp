@@ -1,4 +1,4 @@
-#include "values/variables.h"
+#include "language/variables.h"
 
 #include <algorithm>
 #include <atomic>

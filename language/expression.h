@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
+#include "language/variables.h"
 #include "values/script_value.h"
-#include "values/variables.h"
 
 namespace vesk::values {
 

@@ -1,4 +1,4 @@
-#include "values/variables.h"
+#include "language/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/unit/values/eval_fixture.h"
-#include "values/declarations.h"
+#include "language/declarations.h"
+#include "tests/unit/language/eval_fixture.h"
 #include "values/unicode.h"
 
 namespace vesk::values::testing {

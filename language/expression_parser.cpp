@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "values/expression.h"
-#include "values/variables.h"
+#include "language/expression.h"
+#include "language/variables.h"
 
 namespace vesk::values {
 

@@ -10,7 +10,7 @@
 #include "builtins/builtin_context.h"
 #include "engine/frame.h"
 #include "engine/functions.h"
-#include "values/expression_tree.h"
+#include "language/expression_tree.h"
 
 namespace vesk::engine {
 

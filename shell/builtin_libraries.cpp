@@ -1,0 +1,22 @@
+// The one list of the libraries of built-ins.
+#include "shell/builtin_libraries.h"
+
+#include "builtins/file_builtins.h"
+#include "builtins/value_builtins.h"
+#include "com/com_builtins.h"
+#include "desktop/desktop_builtins.h"
+#include "desktop/process_builtins.h"
+
+namespace vesk::shell {
+
+void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
+                              const BuiltinLibraries& libraries) {
+  builtins::RegisterValueBuiltins(registry);
+  builtins::RegisterFileBuiltins(registry, libraries.files);
+  desktop::RegisterDesktopBuiltins(registry, libraries.desktop);
+  desktop::RegisterImageBuiltins(registry, libraries.images);
+  desktop::RegisterProcessBuiltins(registry, libraries.processes);
+  com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
+}
+
+}  // namespace vesk::shell
