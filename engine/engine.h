@@ -55,6 +55,14 @@ class Engine {
   // The built-in routines; libraries register theirs before a script runs.
   builtins::BuiltinRegistry& Builtins();
 
+  // The check for editors and CI: while a collector is set, script errors go to it instead
+  // of the message box (nothing is logged), and the check pass goes on after each error
+  // where it safely can. An empty collector restores the message box.
+  void CollectErrors(ScriptErrorCollector collector);
+  // A fault of the program itself (an internal error, not a script error) ended the play;
+  // reset by Compile.
+  bool InternalError() const;
+
   const CompiledScript& Script() const;
   bool AbortFlag() const;
   bool StopRequested() const;
