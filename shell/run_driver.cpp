@@ -1,5 +1,6 @@
 #include "shell/run_driver.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "desktop/desktop_builtins.h"
@@ -308,7 +309,11 @@ void RunDriver::AddToCheckReport(std::u16string_view file, int line, std::u16str
       text += shown;
     }
   }
-  checkReport_.push_back(std::move(text));
+  // A body without its FEND runs into the next function's lines, whose errors the check
+  // then meets twice.
+  if (std::find(checkReport_.begin(), checkReport_.end(), text) == checkReport_.end()) {
+    checkReport_.push_back(std::move(text));
+  }
 }
 
 void RunDriver::PlaySequence() {
