@@ -2,7 +2,7 @@
 """The command line of both programs: the exit code of each kind of failure, the usage and
 version texts, and the error list of --check. Runs the headless vesk, or vesk.exe /console
 under Wine (--emulator), on a table of cases; each case gets a folder of its own holding a
-copy of the program and the case's script files.
+copy of the program and the case's script files, removed again when the case passed.
 """
 import argparse
 import os
@@ -127,6 +127,8 @@ def run_case(options, name, files, arguments, code, expected):
     if failures:
         failures.append(f"command: {command}\n--- stdout\n" + "\n".join(stdout) +
                         "\n--- stderr\n" + stderr)
+    else:
+        shutil.rmtree(work, ignore_errors=True)  # each holds a copy of the program
     return failures
 
 
