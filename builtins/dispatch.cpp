@@ -293,9 +293,9 @@ void BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> ar
         (*routine)(call);
     }
   } catch (const BuiltinError& error) {
+    // A built-in's own script error. Any other exception is a fault of the program, which
+    // the statement that made the call reports as such.
     context.ReportError(error.Message());
-  } catch (const std::exception& error) {
-    context.ReportError(values::Utf8ToUtf16(error.what()));
   }
   if (!math)
     lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);

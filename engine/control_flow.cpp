@@ -13,10 +13,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::u16string ExceptionText(const std::exception& error) {
-  return values::Utf8ToUtf16(error.what());
-}
-
 }  // namespace
 
 // A condition is compared with the integer 0: empty is false, null is true, numbers and
@@ -75,7 +71,7 @@ void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {
       ExecuteStatement(frame, *record.elsePart);
     }
   } catch (const std::exception& error) {
-    Report(frame, u"IF:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 
@@ -130,7 +126,7 @@ void Interpreter::IfBlock(Frame& frame, const LineRecord& first) {
     }
     frame.Line() = std::max(frame.Line() - 1, end);
   } catch (const std::exception& error) {
-    Report(frame, u"IFB-ENDIF:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 
@@ -210,7 +206,7 @@ void Interpreter::Select(Frame& frame, const LineRecord& record) {
     }
     frame.Line() = std::max(frame.Line() - 1, selend);
   } catch (const std::exception& error) {
-    Report(frame, u"SELECT-SELEND:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 
@@ -365,7 +361,7 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
       --frame.breakCount;
     }
   } catch (const std::exception& error) {
-    Report(frame, u"FOR-NEXT:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 
@@ -406,7 +402,7 @@ void Interpreter::While(Frame& frame, const LineRecord& record) {
       --frame.breakCount;
     }
   } catch (const std::exception& error) {
-    Report(frame, u"WHILE-WEND:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 
@@ -449,7 +445,7 @@ void Interpreter::Repeat(Frame& frame, const LineRecord& record) {
       --frame.breakCount;
     }
   } catch (const std::exception& error) {
-    Report(frame, u"REPEAT-UNTIL:" + ExceptionText(error), false);
+    ReportFailure(frame, error);
   }
 }
 

@@ -74,6 +74,14 @@ const CompiledScript& Engine::Script() const {
   return interpreter_->Script();
 }
 
+void Engine::CollectErrors(ScriptErrorCollector collector) {
+  interpreter_->CollectErrors(std::move(collector));
+}
+
+bool Engine::InternalError() const {
+  return interpreter_->InternalError();
+}
+
 bool Engine::AbortFlag() const {
   return interpreter_->AbortFlag();
 }

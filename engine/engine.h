@@ -74,6 +74,14 @@ class Engine {
   // The open files of the run, which the file built-ins keep; closed at the end of a run.
   builtins::FileTable& Files();
 
+  // The check for editors and CI: while a collector is set, script errors go to it instead
+  // of the message box (nothing is logged), and the check pass goes on after each error
+  // where it safely can. An empty collector restores the message box.
+  void CollectErrors(ScriptErrorCollector collector);
+  // A fault of the program itself (an internal error, not a script error) ended the play;
+  // reset by Compile.
+  bool InternalError() const;
+
   const CompiledScript& Script() const;
   bool AbortFlag() const;
   bool StopRequested() const;

@@ -1,8 +1,10 @@
 // Script errors: the one report path with its TRY handling, and what the user sees.
+#include <cassert>
 #include <string>
 
 #include "engine/interpreter.h"
 #include "values/bilingual.h"
+#include "values/unicode.h"
 
 namespace vesk::engine {
 
@@ -81,6 +83,11 @@ void Interpreter::ReportError(std::optional<FrameLines> where, std::u16string_vi
     return;
   }
   ErrorPlace place{where, currentLineText_, embeddedScript_};
+  if (collector_) {
+    abort_.store(true);
+    collector_(SourcePositionOf(script_, place), ScriptErrorDisplayText(message));
+    return;
+  }
   const std::u16string composed = ComposeScriptErrorText(message, script_, place);
   // Set first: the other threads stop at their next step, and a second error meanwhile is
   // not shown as well.
@@ -92,6 +99,38 @@ void Interpreter::ReportError(std::optional<FrameLines> where, std::u16string_vi
     EngineUnlocked unlocked(shared_->lock, nullptr);
     host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
   });
+}
+
+void Interpreter::ReportFailure(const Frame& frame, const std::exception& error) {
+  ReportFailure(frame.HasLines() ? std::optional<FrameLines>(frame.Where()) : std::nullopt, error);
+}
+
+void Interpreter::ReportFailure(std::optional<FrameLines> where, const std::exception& error) {
+  if (IsOutOfMemory(error)) {
+    ReportError(where, OutOfMemoryMessage(), false);
+    return;
+  }
+  // Shown once, also after a script error or a stop: what follows a fault is not to be
+  // trusted, and the user has to learn that the program failed.
+  if (internalError_.exchange(true)) {
+    return;
+  }
+  abort_.store(true);
+  const std::u16string what = values::Utf8ToUtf16(error.what());
+  ErrorPlace place{where, currentLineText_, embeddedScript_};
+  if (collector_) {
+    collector_(SourcePositionOf(script_, place), InternalErrorMessage(what));
+  } else {
+    const std::u16string composed = ComposeInternalErrorText(what, script_, place);
+    RunOnMainThread([&] {
+      log_.AppendLogFile(composed);
+      log_.FlushLogFile();
+      EngineUnlocked unlocked(shared_->lock, nullptr);
+      host_.dialogs.ShowMessage(ScriptErrorDisplayText(composed), u"VESK");
+    });
+  }
+  // Only a bug of the program gets here: debug and sanitizer builds stop at it.
+  assert(!"internal error: an exception escaped the program's own code");
 }
 
 void Interpreter::ReportCompileError(std::u16string_view message,

@@ -73,7 +73,7 @@ void Interpreter::RunLine(Frame& frame) {
       Execute(frame, record);
     }
   } catch (const std::exception& error) {
-    Report(frame, values::Utf8ToUtf16(error.what()), false);
+    ReportFailure(frame, error);
   }
   if (frame.pendingUnwind) {
     ProcessPendingUnwind(frame);

@@ -36,7 +36,11 @@ std::optional<std::u16string> Interpreter::Captured(const std::function<bool()>&
   try {
     ok = work();
   } catch (const std::exception& error) {
-    captured_ = values::Utf8ToUtf16(error.what());
+    capture_ = false;
+    if (!IsOutOfMemory(error)) {
+      throw;  // a fault of the program: the compile reports it
+    }
+    captured_ = OutOfMemoryMessage();
   }
   capture_ = false;
   if (captured_) {
@@ -135,6 +139,14 @@ void EngineCheckHooks::ReportCheckError(std::u16string_view message, FrameLines 
 
 bool EngineCheckHooks::Stopped() const {
   return interpreter_.AbortFlag();
+}
+
+bool EngineCheckHooks::ResumeAfterError() {
+  if (!interpreter_.CollectingErrors() || interpreter_.InternalError()) {
+    return false;
+  }
+  interpreter_.abort_.store(false);
+  return true;
 }
 
 CheckedValue EngineCheckHooks::EvaluateCheck(std::u16string_view expression, CheckFrame& frame) {
@@ -411,7 +423,13 @@ std::optional<std::u16string> Interpreter::EvaluateToText(std::u16string_view ex
       text = values::ToText(result.value);
     }
   } catch (const std::exception& failure) {
-    captured_ = values::Utf8ToUtf16(failure.what());
+    capture_ = false;
+    --Thread().transient;
+    if (!IsOutOfMemory(failure)) {
+      throw;  // a fault of the program: the assembly reports it
+    }
+    error = OutOfMemoryMessage();
+    return std::nullopt;
   }
   capture_ = false;
   --Thread().transient;

@@ -41,6 +41,7 @@ class EngineCheckHooks final : public CheckHooks {
   explicit EngineCheckHooks(Interpreter& interpreter) : interpreter_(interpreter) {}
   void ReportCheckError(std::u16string_view message, FrameLines where) override;
   bool Stopped() const override;
+  bool ResumeAfterError() override;
   CheckedValue EvaluateCheck(std::u16string_view expression, CheckFrame& frame) override;
   void CheckDeclaration(std::u16string_view statement, CheckFrame& frame) override;
   void CheckCall(std::u16string_view text, CheckFrame& frame, bool threadFlag,

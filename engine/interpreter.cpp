@@ -84,15 +84,18 @@ void Interpreter::SyncRules() {
 void Interpreter::Compile(const std::vector<std::u16string>& assembledSource) {
   stop_.store(0);
   abort_.store(false);
+  internalError_.store(false);
   endedByExitExit_ = false;
   exitCode_ = 0;
   com_.StartRun();
   comRestart_.store(false);
   ClearRunTables();
-  {
+  try {
     NoUserCalls noCalls(*this);
     EngineCompileHooks hooks(*this);
     vesk::Compile(assembledSource, script_, hooks);
+  } catch (const std::exception& error) {
+    ReportFailure(std::nullopt, error);
   }
   SyncRules();
   records_.resize(script_.programLines.size());
@@ -107,9 +110,11 @@ void Interpreter::CheckScript() {
   checkHooks_ = &hooks;
   try {
     vesk::CheckScript(script_, hooks);
-  } catch (...) {
+  } catch (const std::exception& error) {
+    const std::optional<FrameLines> where =
+        checkFrame_ != nullptr ? std::optional<FrameLines>(checkFrame_->Where()) : std::nullopt;
     checkHooks_ = nullptr;
-    throw;
+    ReportFailure(where, error);
   }
   checkHooks_ = nullptr;
   checkFrame_ = nullptr;
@@ -182,7 +187,7 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
       thread.args.clear();
     }
   } catch (const std::exception& error) {
-    ShowPlain(u"VScrCall:" + values::Utf8ToUtf16(error.what()));
+    ReportFailure(std::nullopt, error);
   }
   log_.FlushLogFile();
 }

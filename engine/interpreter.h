@@ -77,6 +77,13 @@ class Interpreter final : public values::EvalHost,
   std::optional<std::u16string> EvaluateToText(std::u16string_view expression,
                                                std::u16string& error);
 
+  // While set, errors go to the collector instead of the message box, and the check pass
+  // goes on after each error where it safely can.
+  void CollectErrors(ScriptErrorCollector collector) { collector_ = std::move(collector); }
+  bool CollectingErrors() const { return static_cast<bool>(collector_); }
+  // A fault of the program itself ended the run (reset by Compile).
+  bool InternalError() const { return internalError_.load(); }
+
   const CompiledScript& Script() const { return script_; }
   bool AbortFlag() const { return abort_.load(std::memory_order_relaxed); }
   bool StopRequested() const { return stop_.load(std::memory_order_relaxed) > 0; }
@@ -456,6 +463,11 @@ class Interpreter final : public values::EvalHost,
   // The one way errors of running lines are reported. catchable lets a TRY take them.
   void Report(Frame& frame, std::u16string_view message, bool catchable, bool force = false);
   void ProcessPendingUnwind(Frame& frame);
+  // An exception that escaped the work of a line: out of memory is a script error of the
+  // line, anything else an internal error (a fault of the program), shown with the line and
+  // ending the run.
+  void ReportFailure(const Frame& frame, const std::exception& error);
+  void ReportFailure(std::optional<FrameLines> where, const std::exception& error);
   void Show(const Frame* frame, std::u16string_view message);
   void ShowPlain(std::u16string_view message);
   std::u16string Text(std::u16string_view japanese, std::u16string_view english) const;
@@ -476,6 +488,8 @@ class Interpreter final : public values::EvalHost,
   // ----- run state
   std::atomic<int> stop_{0};
   std::atomic<bool> abort_{false};
+  std::atomic<bool> internalError_{false};
+  ScriptErrorCollector collector_;
   std::atomic<bool> paused_{false};
   // Written by EXITEXIT on any thread, read by the play between repetitions.
   std::atomic<bool> endedByExitExit_{false};

@@ -63,7 +63,7 @@ void Interpreter::RunWorker(Worker& worker) {
     try {
       RunBody(frame);
     } catch (const std::exception& error) {
-      ShowPlain(u"VScrCall:" + values::Utf8ToUtf16(error.what()));
+      ReportFailure(frame, error);
     }
     thread.current = nullptr;
     // The thread's variables, hash tables and frames go while the lock is held.

@@ -43,8 +43,10 @@ class Assembler {
 
   AssemblyResult Run(const AssemblyInput& input) {
     AssemblyResult result;
-    result.failed = !Assemble(input, result);
-    if (!result.failed && !input.embedded) {
+    if (!Assemble(input, result)) {
+      result.failure = failure_;
+    }
+    if (!result.Failed() && !input.embedded) {
       slots_.times = std::move(times_);
     }
     return result;
@@ -64,7 +66,7 @@ class Assembler {
       }
       times_.push_back(0);  // nothing on disk to compare with next time
       changed_ = true;
-    } else if (!ReadScript(input.mainFile, mainLines)) {
+    } else if (!ReadScript(input.mainFile, mainLines, AssemblyFailure::kMissingScript)) {
       return false;
     }
     if (!Wrap(mainLines, kMainProcedureName)) {
@@ -85,11 +87,14 @@ class Assembler {
     return true;
   }
 
-  // Reads and unscrambles a script file and compares its time with its slot.
-  bool ReadScript(std::u16string_view path, std::vector<std::u16string>& lines) {
+  // Reads and unscrambles a script file and compares its time with its slot. missing: the
+  // failure when the file cannot be read.
+  bool ReadScript(std::u16string_view path, std::vector<std::u16string>& lines,
+                  AssemblyFailure missing) {
     std::optional<std::string> bytes = ReadFileBytes(host_, path);
     if (!bytes) {
       errors_.ReportShellError(u"FILE Not Found :" + std::u16string(path));
+      failure_ = missing;
       return false;
     }
     lines = DecodeTextFile(*bytes, host_.ansi).lines;
@@ -187,7 +192,8 @@ class Assembler {
       return true;
     }
     std::vector<std::u16string> lines;
-    return ReadScript(path, lines) && Wrap(lines, IncludeProcedureName(path));
+    return ReadScript(path, lines, AssemblyFailure::kMissingInclude) &&
+           Wrap(lines, IncludeProcedureName(path));
   }
 
   platform::Host& host_;
@@ -201,6 +207,8 @@ class Assembler {
   std::unordered_set<std::u16string> included_;
   std::vector<std::int64_t> times_;
   bool changed_ = false;
+  // What a failed assembly reports: an error in the source unless a file was missing.
+  AssemblyFailure failure_ = AssemblyFailure::kSourceError;
 };
 
 }  // namespace
@@ -212,7 +220,7 @@ AssemblyResult AssembleSource(platform::Host& host, const AssemblyInput& input, 
   } catch (const std::exception& error) {
     errors.ReportShellError(u"creVscrptFil:" + values::Utf8ToUtf16(error.what()));
     AssemblyResult failed;
-    failed.failed = true;
+    failed.failure = AssemblyFailure::kFault;
     return failed;
   }
 }

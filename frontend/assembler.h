@@ -30,10 +30,20 @@ struct AssemblyInput {
   bool embedded = false;
 };
 
+// Why an assembly failed; the run driver's exit code tells them apart.
+enum class AssemblyFailure {
+  kNone,
+  kMissingScript,   // the main file cannot be read
+  kMissingInclude,  // a file named by CALL cannot be read
+  kSourceError,     // FEND misplaced, a refused scrambled form, a CALL path not evaluable
+  kFault,           // an exception: a fault of the program or of the system under it
+};
+
 struct AssemblyResult {
   std::vector<std::u16string> lines;  // the assembled source
-  bool failed = false;
+  AssemblyFailure failure = AssemblyFailure::kNone;
   bool changed = false;  // a file is new or differs in time from the previous play
+  bool Failed() const { return failure != AssemblyFailure::kNone; }
 };
 
 // Errors go to the shell reporter; expressions naming included files go to the evaluator.

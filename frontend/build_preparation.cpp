@@ -47,7 +47,7 @@ bool PrepareBuild(platform::Host& host, std::u16string_view scriptPath,
   SourceSlots slots;
   AssemblyResult source =
       AssembleSource(host, AssemblyInput{script, {}, false}, slots, errors, evaluator);
-  if (source.failed || !CollectCreateForms(host, source.lines, folder, evaluator, errors)) {
+  if (source.Failed() || !CollectCreateForms(host, source.lines, folder, evaluator, errors)) {
     return false;
   }
   std::u16string target = folder + std::u16string(kBuildScriptFile);

@@ -72,19 +72,15 @@ class FunctionChecker {
   }
 
   void Run() {
-    try {
-      std::optional<std::size_t> end = FindEndOfBody();
-      if (!end || hooks_.Stopped()) {
-        return;
-      }
-      frame_.bodyLine = -1;
-      if (!CheckParameters() || hooks_.Stopped()) {
-        return;
-      }
-      WalkBody(*end);
-    } catch (const std::exception& error) {
-      Report(values::Utf8ToUtf16(error.what()));
+    std::optional<std::size_t> end = FindEndOfBody();
+    if (!end || hooks_.Stopped()) {
+      return;
     }
+    frame_.bodyLine = -1;
+    if (!CheckParameters() || hooks_.Stopped()) {
+      return;
+    }
+    WalkBody(*end);
   }
 
  private:
@@ -98,16 +94,21 @@ class FunctionChecker {
     frame_.bodyLine = -1;
     for (std::size_t line = header + 1; line < lines.size(); ++line) {
       if (lines[line] == kEndOfBody) {
-        return line;
+        return bodyBroken_ ? std::nullopt : std::optional<std::size_t>(line);
       }
       frame_.bodyLine = static_cast<int>(line - header - 1);
       if (script_.IsErrorLine(line)) {
         Report(std::u16string_view(lines[line]).substr(kErrorLineMarker.size()));
-        return std::nullopt;
+        bodyBroken_ = true;
+        if (!hooks_.ResumeAfterError()) {
+          return std::nullopt;
+        }
       }
     }
-    Report(Bilingual(u"関数: " + frame_.functionName + u" の FEND 文がありません",
-                     u"FEND There is no sentence: " + frame_.functionName));
+    if (!bodyBroken_) {
+      Report(Bilingual(u"関数: " + frame_.functionName + u" の FEND 文がありません",
+                       u"FEND There is no sentence: " + frame_.functionName));
+    }
     return std::nullopt;
   }
 
@@ -175,6 +176,10 @@ class FunctionChecker {
         CheckMarkerLine(text);
       } else {
         CheckStatement(text);
+      }
+      // A marker line keeps the loop depth right also when its check failed.
+      if (hooks_.Stopped() && !hooks_.ResumeAfterError()) {
+        return;
       }
     }
   }
@@ -304,14 +309,16 @@ class FunctionChecker {
   }
 
   void OpenWith(std::u16string_view object) {
+    // A refused object is kept too, so that its ENDWITH pairs when the check goes on.
     if (object == u"GLOBAL") {
       Report(u"SyntaxError-101");
+      frame_.withStack.emplace_back(object);
     } else if (object == u"THIS") {
       if (frame_.moduleName.empty()) {
         Report(u"SyntaxError-102");
-      } else {
-        frame_.withStack.push_back(frame_.moduleName);
       }
+      frame_.withStack.push_back(frame_.moduleName.empty() ? std::u16string(object)
+                                                           : frame_.moduleName);
     } else {
       frame_.withStack.emplace_back(object);
     }
@@ -377,13 +384,17 @@ class FunctionChecker {
   const CompiledScript& script_;
   CheckHooks& hooks_;
   CheckFrame frame_;
+  bool bodyBroken_ = false;  // an error line: the body is not walked
 };
 
 }  // namespace
 
 void CheckScript(const CompiledScript& script, CheckHooks& hooks) {
-  for (std::size_t f = 0; f < script.functions.Size() && !hooks.Stopped(); ++f) {
+  for (std::size_t f = 0; f < script.functions.Size(); ++f) {
     FunctionChecker(script, hooks, f).Run();
+    if (hooks.Stopped() && !hooks.ResumeAfterError()) {
+      return;
+    }
   }
 }
 

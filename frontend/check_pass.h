@@ -1,5 +1,8 @@
 // The check pass: every function body of a freshly compiled script is walked once before the
-// script runs, and the first static error is reported with its file and line.
+// script runs, and the first static error is reported with its file and line. When the
+// hooks let it go on, it reports the later errors too: every error line of a body, each
+// statement's first error, and the errors of the other functions. A body with an error
+// line or a broken parameter list is not walked further (what it declares is unknown).
 #pragma once
 
 #include <string>
@@ -38,6 +41,10 @@ class CheckHooks {
   // Reports through the engine's one error path; afterwards Stopped() is true.
   virtual void ReportCheckError(std::u16string_view message, FrameLines where) = 0;
   virtual bool Stopped() const = 0;
+  // After a reported error: true when the pass goes on with the next statement (the check
+  // for editors and CI, which lists every error it can), the engine's stop cleared; false
+  // ends the pass at the first error.
+  virtual bool ResumeAfterError() { return false; }
 
   // An expression evaluated in check mode.
   virtual CheckedValue EvaluateCheck(std::u16string_view expression, CheckFrame& frame) = 0;

@@ -44,12 +44,7 @@ void Compile(const std::vector<std::u16string>& assembledSource, CompiledScript&
   if (!Preprocess(assembledSource, script, hooks)) {
     return;
   }
-  try {
-    CompileBlocks(script.programLines);
-  } catch (const std::exception& error) {
-    hooks.ReportCompileError(u"SyntaxError(FReLoad):" + values::Utf8ToUtf16(error.what()), u"");
-    return;
-  }
+  CompileBlocks(script.programLines);
   bool anyErrorLine = std::ranges::any_of(script.programLines, [](const std::u16string& line) {
     return line.find(kErrorLineMarker) != std::u16string::npos;
   });

@@ -37,7 +37,8 @@ class CompileHooks {
 };
 
 // Clears every table of the script and builds them anew from the assembled lines. Errors
-// that belong to a line become error lines; the others go to hooks.ReportCompileError.
+// that belong to a line become error lines; the others go to hooks.ReportCompileError. An
+// exception is a fault of the program, not of the script, and reaches the caller.
 void Compile(const std::vector<std::u16string>& assembledSource, CompiledScript& script,
              CompileHooks& hooks);
 

@@ -1,5 +1,7 @@
 #include "frontend/error_text.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "values/bilingual.h"
@@ -53,17 +55,13 @@ std::u16string RestoreEscapeForms(std::u16string text) {
   return values::ReplaceAll(text, u"<#_TAB>", u"<#TAB>", false);
 }
 
-}  // namespace
-
-std::u16string ComposeScriptErrorText(std::u16string_view message, const CompiledScript& script,
-                                      const ErrorPlace& place) {
-  std::u16string text = Bilingual(u"Ｖスクリプト: ", u"V-Script: ");
-  text += std::u16string(values::TrimBlanks(message));
-  text += u'\r';
+// The second line of an error text: the file and line, and the line's source text.
+std::u16string PlaceText(const CompiledScript& script, const ErrorPlace& place) {
   if (!place.frame) {
-    return text + place.currentLineText;
+    return place.currentLineText;
   }
   const FrameLines& frame = *place.frame;
+  std::u16string text;
   std::u16string file = IncludeFileName(script, frame.headerLine, place.embeddedScript);
   if (!file.empty()) {
     text += file + u": ";
@@ -73,6 +71,47 @@ std::u16string ComposeScriptErrorText(std::u16string_view message, const Compile
   text += IsJapanese() ? lineNumber + u"行目: " : u"at line " + lineNumber + u": ";
   text += RestoreEscapeForms(script.lineMap.SourceTextAt(mapIndex));
   return text;
+}
+
+}  // namespace
+
+SourcePosition SourcePositionOf(const CompiledScript& script, const ErrorPlace& place) {
+  SourcePosition position;
+  if (place.frame) {
+    const FrameLines& frame = *place.frame;
+    position.includeFile = IncludeFileName(script, frame.headerLine, place.embeddedScript);
+    position.line = script.lineMap.SourceLineAt(
+        static_cast<std::size_t>(frame.headerLine + 1 + frame.bodyLine));
+  }
+  return position;
+}
+
+bool IsOutOfMemory(const std::exception& error) {
+  return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+         dynamic_cast<const std::length_error*>(&error) != nullptr;
+}
+
+std::u16string OutOfMemoryMessage() {
+  return Bilingual(u"メモリが足りません", u"Out of memory");
+}
+
+std::u16string ComposeScriptErrorText(std::u16string_view message, const CompiledScript& script,
+                                      const ErrorPlace& place) {
+  std::u16string text = Bilingual(u"Ｖスクリプト: ", u"V-Script: ");
+  text += std::u16string(values::TrimBlanks(message));
+  text += u'\r';
+  return text + PlaceText(script, place);
+}
+
+std::u16string ComposeInternalErrorText(std::u16string_view what, const CompiledScript& script,
+                                        const ErrorPlace& place) {
+  return InternalErrorMessage(what) + u'\r' + PlaceText(script, place);
+}
+
+std::u16string InternalErrorMessage(std::u16string_view what) {
+  return Bilingual(u"VESK の内部エラー (スクリプトの誤りではありません): ",
+                   u"VESK internal error (a fault of the program, not of the script): ") +
+         std::u16string(values::TrimBlanks(what));
 }
 
 std::u16string BlankSyntaxErrorNumbers(std::u16string_view text) {

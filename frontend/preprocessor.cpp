@@ -101,17 +101,12 @@ class Preprocessor {
  public:
   Preprocessor(CompiledScript& script, CompileHooks& hooks) : script_(script), hooks_(hooks) {}
 
+  // An exception is a fault of the program, not of the script: it goes to the caller.
   bool Run(const std::vector<std::u16string>& source) {
-    try {
-      for (const std::u16string& line : source) {
-        TakeLine(line);
-      }
-      return FinishPass();
-    } catch (const std::exception& error) {
-      hooks_.ReportCompileError(u"SyntaxError(FReLoad):" + values::Utf8ToUtf16(error.what()),
-                                currentLineText_);
-      return false;
+    for (const std::u16string& line : source) {
+      TakeLine(line);
     }
+    return FinishPass();
   }
 
  private:

@@ -141,7 +141,7 @@ bool DeclareVariables(Evaluator& evaluator, std::u16string_view items, Declarati
     const bool array = !bounds.empty();
     try {
       store.DeclareVariable(target, name, std::move(bounds));
-    } catch (const std::exception&) {
+    } catch (const std::length_error&) {
       return Fail(store, frame,
                   store.Message(u"変数: " + name + u" 配列をオーバーしてます",
                                 u"It exceeded arrangement: " + name));

@@ -779,7 +779,7 @@ bool VariableStore::Read(EvalFrame& frame, const NameRef& name,
       return true;
     }
     Report(frame, UndefinedMessage(name.base));
-  } catch (const std::exception& e) {
+  } catch (const std::length_error& e) {  // an array too large for memory
     Report(frame, u"GetAtai:" + ExceptionText(e));
   }
   out.Own(ScriptValue::Byte(0));
@@ -919,7 +919,7 @@ bool VariableStore::Write(EvalFrame& frame, const NameRef& name,
     const std::uint32_t slot = frame.variables.Add(name.base, {});
     frame.variables.At(slot).MutableAt(0) = std::move(value);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const std::length_error& e) {  // an array too large for memory
     Report(frame, u"PutAtai:" + ExceptionText(e));
     return false;
   }
@@ -1117,7 +1117,7 @@ std::optional<std::int32_t> VariableStore::Resize(EvalFrame& frame, std::u16stri
   bounds[0] = upper;
   try {
     variable->SetBounds(std::move(bounds));
-  } catch (const std::exception& e) {
+  } catch (const std::length_error& e) {  // an array too large for memory
     Report(frame, u"PutAtai:" + ExceptionText(e));
     return std::nullopt;
   }

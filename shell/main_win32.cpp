@@ -8,6 +8,7 @@
 #include "platform/win32/win32_host.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"
+#include "shell/exit_codes.h"
 #include "shell/run_program.h"
 
 namespace {
@@ -54,6 +55,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using vesk::platform::win32::FromWide;
     using vesk::platform::win32::Utf8ToWide;
     host.dialogs.ShowMessage(FromWide(Utf8ToWide(error.what())), u"VESK");
-    return 1;
+    return vesk::shell::ExitValue(vesk::shell::ExitCode::kInternalError);
   }
 }

@@ -1,5 +1,6 @@
 #include "shell/run_driver.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "com/com_constant_sources.h"
@@ -8,9 +9,11 @@
 #include "frontend/script_encoding.h"
 #include "platform/file_system.h"
 #include "shell/builtin_libraries.h"
+#include "shell/usage.h"
 #include "values/ansi.h"
 #include "values/bilingual.h"
 #include "values/text_file.h"
+#include "values/text_routines.h"
 #include "values/unicode.h"
 
 namespace vesk::shell {
@@ -31,6 +34,21 @@ std::u16string FileNameWithoutExtension(std::u16string_view path) {
 
 std::u16string ExceptionText(const std::exception& error) {
   return values::Utf8ToUtf16(error.what());
+}
+
+ExitCode ExitCodeOf(AssemblyFailure failure) {
+  switch (failure) {
+    case AssemblyFailure::kMissingScript:
+      return ExitCode::kMissingScript;
+    case AssemblyFailure::kMissingInclude:
+      return ExitCode::kMissingInclude;
+    case AssemblyFailure::kFault:
+      return ExitCode::kInternalError;
+    case AssemblyFailure::kNone:
+    case AssemblyFailure::kSourceError:
+      break;
+  }
+  return ExitCode::kSourceError;
 }
 
 // Launch modes whose work is not part of this program yet.
@@ -164,14 +182,14 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   }
   engine_->SetScriptFromCommandLine(true);
   if (command_.checkOnly) {
-    return SetScript(command_.scriptSpecification, true) ? CheckOnly() : 1;
+    return CheckOnly();
   }
   // Only the program's own restart takes up a restart record: a start with a script of its
   // own leaves it to the instance it was written for.
   bool play = command_.restarted && ResumeAfterRestart();
   if (!command_.restarted) {
     if (!SetScript(command_.scriptSpecification, true)) {
-      return 0;
+      return ExitValue(ExitCode::kMissingScript);
     }
     play = true;
   }
@@ -183,7 +201,7 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   if (pendingRestart_) {
     return CarryOutRestart(*pendingRestart_);
   }
-  return engine_->ExitCode();
+  return failure_ ? ExitValue(*failure_) : engine_->ExitCode();
 }
 
 bool RunDriver::SetScript(std::u16string_view specification, bool fromCommandLine) {
@@ -207,6 +225,7 @@ void RunDriver::Play() {
     return;
   }
   playing_ = true;
+  failure_.reset();
   const HotKey stop = StopHotKey();
   host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
                             [this] { engine_->StopHotKeyPressed(); });
@@ -214,6 +233,7 @@ void RunDriver::Play() {
     PlaySequence();
   } catch (const std::exception& error) {
     ReportShellError(u"pplay:" + ExceptionText(error));
+    failure_ = ExitCode::kInternalError;
   }
   // Keys and buttons a script left pressed, and the input lock, go on every way out.
   desktopServices_->EndOfRun();
@@ -241,9 +261,11 @@ bool RunDriver::AssembleAndCompile(bool alwaysCheck) {
                             *evaluator);
   } catch (const std::exception& error) {
     ReportShellError(u"creVscrptFil:" + ExceptionText(error));
+    failure_ = ExitCode::kInternalError;
     return false;
   }
-  if (source.failed) {
+  if (source.Failed()) {
+    failure_ = ExitCodeOf(source.failure);
     return false;
   }
   engine_->Compile(source.lines);
@@ -251,16 +273,60 @@ bool RunDriver::AssembleAndCompile(bool alwaysCheck) {
   if ((source.changed || alwaysCheck) && !engine_->AbortFlag()) {
     engine_->CheckScript();
   }
+  if (engine_->AbortFlag()) {
+    failure_ = engine_->InternalError() ? ExitCode::kInternalError : ExitCode::kSourceError;
+  }
   return true;
 }
 
 int RunDriver::CheckOnly() {
-  if (!AssembleAndCompile(true)) {
-    return 1;
+  engine_->CollectErrors([this](const SourcePosition& where, std::u16string_view message) {
+    AddToCheckReport(where.includeFile.empty() ? script_->path : where.includeFile, where.line,
+                     message);
+  });
+  failure_.reset();
+  if (!SetScript(command_.scriptSpecification, true)) {
+    failure_ = ExitCode::kMissingScript;
+  } else if (AssembleAndCompile(true)) {
+    engine_->EndOfRun();
   }
-  bool failed = engine_->AbortFlag();
-  engine_->EndOfRun();
-  return failed ? 1 : 0;
+  engine_->CollectErrors({});
+  if (!checkReport_.empty()) {
+    std::u16string text;
+    for (const std::u16string& line : checkReport_) {
+      text += line + u"\n";
+    }
+    WriteInformation(host_, text);
+  }
+  // A missing script or a fault of the program keeps its own code: nothing was checked.
+  if (failure_ == ExitCode::kMissingScript || failure_ == ExitCode::kInternalError) {
+    return ExitValue(*failure_);
+  }
+  return failure_ || !checkReport_.empty() ? ExitValue(ExitCode::kCheckFoundErrors) : 0;
+}
+
+// "file:line: message", or "file: message" for an error that belongs to no single line (just
+// the message when there is no script); the message on one line.
+void RunDriver::AddToCheckReport(std::u16string_view file, int line, std::u16string_view message) {
+  std::u16string text(file);
+  if (line > 0) {
+    text += u":" + values::DecimalText(line);
+  }
+  if (!text.empty()) {
+    text += u": ";
+  }
+  // One line, and the blanks that hide a SyntaxError number taken together.
+  for (char16_t c : values::TrimBlanks(message)) {
+    const char16_t shown = c == u'\r' || c == u'\n' || c == u'\t' ? u' ' : c;
+    if (shown != u' ' || text.empty() || text.back() != u' ') {
+      text += shown;
+    }
+  }
+  // A body without its FEND runs into the next function's lines, whose errors the check
+  // then meets twice.
+  if (std::find(checkReport_.begin(), checkReport_.end(), text) == checkReport_.end()) {
+    checkReport_.push_back(std::move(text));
+  }
 }
 
 void RunDriver::PlaySequence() {
@@ -287,6 +353,10 @@ void RunDriver::PlaySequence() {
     }
   }
   engine_->EndOfRun();
+  // An error of the run itself, or of a script thread that ended after the main script.
+  if (!failure_ && engine_->AbortFlag()) {
+    failure_ = engine_->InternalError() ? ExitCode::kInternalError : ExitCode::kScriptError;
+  }
 }
 
 std::u16string RunDriver::InSettingsFolder(std::u16string_view name) const {
@@ -405,6 +475,11 @@ bool RunDriver::ResumeAfterRestart() {
 }
 
 void RunDriver::ReportShellError(std::u16string_view message) {
+  if (command_.checkOnly) {
+    AddToCheckReport(script_ ? std::u16string_view(script_->path) : std::u16string_view(), 0,
+                     message);
+    return;
+  }
   if (command_.mode == LaunchMode::BuildPreparation) {
     BuildErrorFile(host_, BuildOutputFolder(command_.outputPath)).ReportShellError(message);
     return;
@@ -415,6 +490,10 @@ void RunDriver::ReportShellError(std::u16string_view message) {
 
 int RunProgram(platform::Host& host, const std::vector<std::u16string>& arguments,
                const ProgramOptions& options) {
+  if (std::optional<std::u16string> information = InformationRequested(arguments)) {
+    WriteInformation(host, *information);
+    return 0;
+  }
   RunDriver driver(host, options);
   return driver.Run(arguments);
 }

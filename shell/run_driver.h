@@ -21,6 +21,7 @@
 #include "platform/power.h"
 #include "platform/screen.h"
 #include "shell/command_line.h"
+#include "shell/exit_codes.h"
 #include "shell/restart_record.h"
 #include "shell/run_program.h"
 #include "shell/set_script.h"
@@ -60,10 +61,12 @@ class RunDriver : public ShellErrorSink {
   // The stop hotkey of a play: the setting "StopHotKey", else F2 with the Windows key.
   HotKey StopHotKey();
   // Assembles and compiles the current script; checks it when a file changed, or always.
-  // False when the assembly failed.
+  // False when the assembly failed. What went wrong is kept as the play's failure.
   bool AssembleAndCompile(bool alwaysCheck);
-  // --check: assemble, compile and check without running; the exit code tells the result.
+  // --check: assemble, compile and check without running; every error found is printed as
+  // "file:line: message", and the exit code tells the result.
   int CheckOnly();
+  void AddToCheckReport(std::u16string_view file, int line, std::u16string_view message);
 
   // The restart. The message (0x80CC) only asks for it: the play stops at its next step and
   // the restart is carried out once the play is over, never from inside a statement.
@@ -107,6 +110,10 @@ class RunDriver : public ShellErrorSink {
   // The parameter of a restart that was asked for and waits for the play to end.
   std::optional<std::intptr_t> pendingRestart_;
   bool playing_ = false;
+  // Why the last play did not end normally: the exit code of a run from the command line.
+  std::optional<ExitCode> failure_;
+  // --check: the errors found, one line each.
+  std::vector<std::u16string> checkReport_;
 };
 
 }  // namespace vesk::shell

@@ -2,6 +2,7 @@
 # Installs everything both builds and their tests need on Debian 12 (run as root).
 # Idempotent: a second run only checks and returns.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/apt-sources.sh"
 
 JPEG_PREFIX=/opt/vesk-deps/i686-w64-mingw32
 STAMP=/opt/vesk-deps/.setup-v1
@@ -11,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine64 wine32:i386
-  xvfb xauth xdotool openbox fonts-wine
+  xvfb xauth x11-utils xdotool openbox fonts-wine libclang-rt-14-dev
   libxi6 libxrandr2 libxrender1 libxfixes3 libxcursor1 libxcomposite1 libxinerama1 libxxf86vm1
   locales-all dpkg-dev python3 nodejs
 )
@@ -24,14 +25,11 @@ install_packages() {
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
-  if ! grep -rqs 'deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    cat >/etc/apt/sources.list.d/vesk-deb-src.sources <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  # Source packages (libjpeg-turbo below) come from the mirror the machine already uses.
+  local lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
+  if ! vesk_write_deb_src_twins /etc/apt/sources.list.d "${lists[@]}"; then
+    echo "setup: no deb entry in the apt sources to take the source-package address from" >&2
+    exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq

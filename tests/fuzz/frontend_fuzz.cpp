@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vesk::SourceSlots slots;
   vesk::AssemblyResult source = vesk::AssembleSource(host, vesk::AssemblyInput{names[0], {}, false},
                                                      slots, errors, *evaluator);
-  if (source.failed) {
+  if (source.Failed()) {
     return 0;
   }
   CheckScrambleRoundTrip(source.lines, env.ansi);

@@ -30,28 +30,29 @@ def cases():
                                "PRINT " + " + ".join(["1"] * 100000) + "\n"),
         "chain_of_names": (["stdout: 60000"],
                            "A = 2\nPRINT " + " + ".join(["A"] * 30000) + "\n"),
-        # Nesting up to the limit works; past it the check stops the script at its line.
+        # Nesting up to the limit works; past it the check stops the script at its line
+        # (exit code 101: found before the run).
         "parentheses_at_limit": (["stdout: 1"],
                                  "PRINT " + nested(EXPRESSION_LIMIT, "(", "1", ")") + "\n"),
-        "parentheses_100000": ([f"stderr-has: {too_deep}"],
+        "parentheses_100000": ([f"stderr-has: {too_deep}", "exit: 101"],
                                "PRINT " + nested(100000, "(", "1", ")") + "\n"),
         "right_nesting_at_limit": ([f"stdout: {EXPRESSION_LIMIT + 1}"],
                                    "PRINT " + nested(EXPRESSION_LIMIT, "1 + (", "1", ")") +
                                    "\n"),
         "builtin_calls_at_limit": (["stdout: 1"],
                                    "PRINT " + nested(EXPRESSION_LIMIT, "ABS(", "-1", ")") + "\n"),
-        "builtin_calls_100000": ([f"stderr-has: {too_deep}"],
+        "builtin_calls_100000": ([f"stderr-has: {too_deep}", "exit: 101"],
                                  "PRINT " + nested(100000, "ABS(", "1", ")") + "\n"),
         "function_calls_at_limit": ([f"stdout: {EXPRESSION_LIMIT}"],
                                     "PRINT " + nested(EXPRESSION_LIMIT, "F(", "0", ")") +
                                     "\nFUNCTION F(x)\n  RESULT = x + 1\nFEND\n"),
-        "indexes_100000": ([f"stderr-has: {too_deep}"],
+        "indexes_100000": ([f"stderr-has: {too_deep}", "exit: 101"],
                            "DIM A[1]\nPRINT " + nested(100000, "A[", "0", "]") + "\n"),
         "loops_at_limit": (["stdout: inside"], loops(BLOCK_LIMIT)),
         "loops_10000": ([f"stderr-has: {blocks_too_deep}",
-                         f"stderr-has: : FOR I{BLOCK_LIMIT} = 1 TO 1"],
+                         f"stderr-has: : FOR I{BLOCK_LIMIT} = 1 TO 1", "exit: 101"],
                         loops(10000)),
-        "ifb_100000": ([f"stderr-has: {blocks_too_deep}"],
+        "ifb_100000": ([f"stderr-has: {blocks_too_deep}", "exit: 101"],
                        "IFB 1 THEN\n" * 100000 + "PRINT 1\n" + "ENDIF\n" * 100000),
         # The ELSEIF lines of one IFB do not nest.
         "elseif_chain_20000": (["stdout: last 19999", "stdout: else"],

@@ -266,7 +266,7 @@ TEST_F(DispatchTest, RegistrationByNumberOrNameOfBuiltinsOnly) {
   EXPECT_EQ(registry.RoutineOf(-1), nullptr);
 }
 
-TEST_F(DispatchTest, AFailingRoutineKeepsItsResultSoFarAndReportsTheMessage) {
+TEST_F(DispatchTest, AFailingRoutineKeepsItsResultSoFarAndReportsItsOwnMessage) {
   harness_.registry.RegisterBuiltin(u"GETID", [](BuiltinCall& call) {
     call.result = ScriptValue::String(u"part");
     throw BuiltinError(u"broken");
@@ -274,8 +274,10 @@ TEST_F(DispatchTest, AFailingRoutineKeepsItsResultSoFarAndReportsTheMessage) {
   harness_.registry.RegisterBuiltin(
       u"EXEC", [](BuiltinCall&) { throw std::runtime_error("plain failure"); });
   EXPECT_EQ(Describe(Run(u"GETID(1)")), "8:part");
-  EXPECT_EQ(Describe(Run(u"EXEC(\"x\")")), "256:");
-  EXPECT_EQ(Errors(), (std::vector<std::u16string>{u"broken", u"plain failure"}));
+  // Any other exception is a fault of the program, not a script error: the statement that
+  // made the call reports it as an internal error.
+  EXPECT_THROW(Run(u"EXEC(\"x\")"), std::runtime_error);
+  EXPECT_EQ(Errors(), (std::vector<std::u16string>{u"broken"}));
 }
 
 TEST_F(DispatchTest, MainThreadBuiltinsRunThereAfterTheirArguments) {

@@ -32,7 +32,7 @@ class ComRestartTest : public ::testing::Test {
     std::unique_ptr<IncludePathEvaluator> evaluator = engine_.MakeIncludePathEvaluator(errors);
     AssemblyResult source = AssembleSource(env_.host, AssemblyInput{u"", std::move(lines), false},
                                            slots, errors, *evaluator);
-    EXPECT_FALSE(source.failed);
+    EXPECT_FALSE(source.Failed());
     engine_.Compile(source.lines);
     engine_.RunScript({});
     engine_.EndOfRun();

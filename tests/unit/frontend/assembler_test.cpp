@@ -77,7 +77,7 @@ TEST_F(AssemblerTest, WrapsTheMainFileAndEndsItsBodyBeforeTheFirstOwnBody) {
   for (const Case& c : cases) {
     File(u"C:\\WORK\\MAIN.VSK", c.file);
     AssemblyResult result = Assemble();
-    EXPECT_FALSE(result.failed) << c.name;
+    EXPECT_FALSE(result.Failed()) << c.name;
     EXPECT_EQ(result.lines, c.assembled) << c.name;
   }
   EXPECT_TRUE(errors_.messages.empty());
@@ -87,7 +87,7 @@ TEST_F(AssemblerTest, FendBeforeAnyOwnBodyFails) {
   for (const char* file : {"FEND", "print 1\nfend\nfunction f()\nfend", "x = 1 _\n\nfend;"}) {
     errors_.messages.clear();
     File(u"C:\\WORK\\MAIN.VSK", file);
-    EXPECT_TRUE(Assemble().failed) << file;
+    EXPECT_TRUE(Assemble().Failed()) << file;
     EXPECT_EQ(errors_.messages, Lines{u"Position of the FEND sentence is strange"}) << file;
   }
 }
@@ -118,7 +118,7 @@ TEST_F(AssemblerTest, AppendsEachIncludedFileOnceAsItsOwnProcedure) {
   File(u"C:\\WORK\\A.VSK", "call sub\nfunction f()\nfend");
   File(u"C:\\WORK\\SUB.VSK", "print \"sub\"");
   AssemblyResult result = Assemble();
-  ASSERT_FALSE(result.failed);
+  ASSERT_FALSE(result.Failed());
   const Lines expected = {
       u"PROCEDURE __MAIN__()",
       u"CALL C:\\WORK\\SUB.VSK",
@@ -162,7 +162,7 @@ TEST_F(AssemblerTest, RewritesCallLinesToCallTheFileProcedure) {
     File(u"C:\\WORK\\MAIN.VSK", c.line);
     File(U(c.included), "print 9");
     AssemblyResult result = Assemble();
-    ASSERT_FALSE(result.failed) << c.line;
+    ASSERT_FALSE(result.Failed()) << c.line;
     ASSERT_EQ(result.lines.size(), 6u) << c.line;
     EXPECT_EQ(result.lines[1], U(c.rewritten)) << c.line;
     std::u16string procedure = result.lines[1].substr(result.lines[1].find(u"CALL ") + 5);
@@ -177,7 +177,7 @@ TEST_F(AssemblerTest, EveryCallOfALineIsIncluded) {
   File(u"C:\\WORK\\A.VSK", "");
   File(u"C:\\WORK\\B.VSK", "");
   AssemblyResult result = Assemble();
-  ASSERT_FALSE(result.failed);
+  ASSERT_FALSE(result.Failed());
   EXPECT_EQ(result.lines[1], u"CALL C:\\WORK\\A.VSK; CALL C:\\WORK\\B.VSK;PRINT \"; call c\"");
   EXPECT_EQ(result.lines.size(), 7u);
 }
@@ -187,7 +187,7 @@ TEST_F(AssemblerTest, NotAnIncludeWhenCallIsNoStatement) {
        {"print \"call x\"", "x = recall y", "textblock t\ncall x\nendtextblock", "obj.call x"}) {
     File(u"C:\\WORK\\MAIN.VSK", line);
     AssemblyResult result = Assemble();
-    EXPECT_FALSE(result.failed) << line;
+    EXPECT_FALSE(result.Failed()) << line;
     EXPECT_EQ(result.lines.back(), u"FEND") << line;
   }
   EXPECT_TRUE(errors_.messages.empty());
@@ -197,7 +197,7 @@ TEST_F(AssemblerTest, CallInTheFolderOfAnIncludeHeaderIsNoInclude) {
   File(u"C:\\WORK\\MAIN.VSK", "call c:\\a call b\\sub");
   File(u"C:\\A CALL B\\SUB.VSK", "");
   AssemblyResult result = Assemble();
-  ASSERT_FALSE(result.failed);
+  ASSERT_FALSE(result.Failed());
   EXPECT_EQ(result.lines, (Lines{u"PROCEDURE __MAIN__()", u"CALL C:\\A CALL B\\SUB.VSK", u"FEND",
                                  u"PROCEDURE C:\\A CALL B\\SUB.VSK()", u"FEND"}));
 }
@@ -225,7 +225,7 @@ TEST_F(AssemblerTest, IncludeFailures) {
     if (!c.sub.empty()) {
       File(u"C:\\WORK\\SUB.VSK", c.sub);
     }
-    EXPECT_TRUE(Assemble().failed) << c.name;
+    EXPECT_TRUE(Assemble().Failed()) << c.name;
     EXPECT_EQ(errors_.messages, Lines{c.message}) << c.name;
   }
 }
@@ -234,7 +234,7 @@ TEST_F(AssemblerTest, ModuleOrdinalsCountOverAllFiles) {
   File(u"C:\\WORK\\MAIN.VSK", "call sub\nmodule m\nendmodule\nclass c\nendclass");
   File(u"C:\\WORK\\SUB.VSK", "module n\nendmodule\nmodule m\nendmodule");
   AssemblyResult result = Assemble();
-  ASSERT_FALSE(result.failed);
+  ASSERT_FALSE(result.Failed());
   Lines modules;
   for (const std::u16string& line : result.lines) {
     if (line.starts_with(u"MODULE") || line.starts_with(u"CLASS")) {
@@ -257,7 +257,7 @@ TEST_F(AssemblerTest, ScrambledFilesAssembleLikeTheirPlainForm) {
     env_.files.AddFile(path, EncodeTextFile(lines, TextEncoding::Utf16Le, false, env_.ansi, true));
   }
   AssemblyResult scrambled = Assemble();
-  EXPECT_FALSE(scrambled.failed);
+  EXPECT_FALSE(scrambled.Failed());
   EXPECT_EQ(scrambled.lines, plain.lines);
 }
 
@@ -267,7 +267,7 @@ TEST_F(AssemblerTest, AScrambledFileThatCannotBeRestoredStopsTheAssembly) {
   lines[2][0] = static_cast<char16_t>(lines[2][0] + 1);
   env_.files.AddFile(u"C:\\WORK\\MAIN.VSK",
                      EncodeTextFile(lines, TextEncoding::Utf16Le, false, env_.ansi, true));
-  EXPECT_TRUE(Assemble().failed);
+  EXPECT_TRUE(Assemble().Failed());
   EXPECT_EQ(errors_.messages, Lines{u"it is modified, it can't be restored"});
 }
 
@@ -275,7 +275,7 @@ TEST_F(AssemblerTest, LinesHeldInMemory) {
   AssemblyInput recording{u"", Lines{u"print 1", u"call sub"}, false};
   File(u"C:\\WORK\\SUB.VSK", "print 2");
   AssemblyResult result = AssembleSource(env_.host, recording, slots_, errors_, evaluator_);
-  EXPECT_FALSE(result.failed);
+  EXPECT_FALSE(result.Failed());
   EXPECT_TRUE(result.changed);
   EXPECT_EQ(result.lines, (Lines{u"PROCEDURE __MAIN__()", u"PRINT 1", u"CALL C:\\WORK\\SUB.VSK",
                                  u"FEND", u"PROCEDURE C:\\WORK\\SUB.VSK()", u"PRINT 2", u"FEND"}));
@@ -292,7 +292,7 @@ TEST_F(AssemblerTest, AnEmbeddedScriptIsOnlyUnscrambled) {
   ASSERT_TRUE(ScrambleToVsk05(resource, 5));
   AssemblyResult result =
       AssembleSource(env_.host, AssemblyInput{u"", resource, true}, slots_, errors_, evaluator_);
-  EXPECT_FALSE(result.failed);
+  EXPECT_FALSE(result.Failed());
   EXPECT_FALSE(result.changed);
   EXPECT_EQ(result.lines, assembled);
   EXPECT_TRUE(slots_.times.empty());
@@ -357,7 +357,7 @@ TEST(AssemblerSlots, ReportChangedFilesAcrossPlays) {
     step.change();
     AssemblyResult result = AssembleSource(host, AssemblyInput{u"C:\\WORK\\MAIN.VSK", {}, false},
                                            slots, errors, evaluator);
-    ASSERT_FALSE(result.failed) << step.name;
+    ASSERT_FALSE(result.Failed()) << step.name;
     EXPECT_EQ(result.changed, step.changed) << step.name;
   }
 }
@@ -369,7 +369,7 @@ TEST(AssemblerSlots, AFailedAssemblyLeavesTheSlots) {
   SourceSlots slots{{1, 2}};
   env.AddText(u"C:\\WORK\\MAIN.VSK", "call nope");
   AssemblyInput input{u"C:\\WORK\\MAIN.VSK", {}, false};
-  EXPECT_TRUE(AssembleSource(env.host, input, slots, errors, evaluator).failed);
+  EXPECT_TRUE(AssembleSource(env.host, input, slots, errors, evaluator).Failed());
   EXPECT_EQ(slots.times, (std::vector<std::int64_t>{1, 2}));
 }
 

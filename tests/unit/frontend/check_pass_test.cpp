@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "frontend/compiler.h"
 #include "tests/unit/frontend/compile_test_support.h"
@@ -30,7 +33,14 @@ class RecordingHooks : public CheckHooks {
   void ReportCheckError(std::u16string_view message, FrameLines where) override {
     reports.push_back({std::u16string(message), where});
   }
-  bool Stopped() const override { return !reports.empty(); }
+  bool Stopped() const override { return reports.size() > resumedAt; }
+  bool ResumeAfterError() override {
+    if (!resume) {
+      return false;
+    }
+    resumedAt = reports.size();
+    return true;
+  }
   CheckedValue EvaluateCheck(std::u16string_view expression, CheckFrame&) override {
     calls.push_back(u"eval " + std::u16string(expression));
     return {true, !notNumbers.contains(std::u16string(expression))};
@@ -55,6 +65,8 @@ class RecordingHooks : public CheckHooks {
   }
 
   std::set<std::u16string> notNumbers;
+  bool resume = false;  // the check for editors: go on after an error
+  std::size_t resumedAt = 0;
   std::vector<Report> reports;
   std::vector<std::u16string> calls;
   std::vector<std::u16string> localsSeen;
@@ -67,6 +79,7 @@ class CheckPassTest : public ::testing::Test {
   void Check(const std::vector<std::u16string>& source) {
     Compile(source, script_, compileHooks_);
     hooks_.reports.clear();
+    hooks_.resumedAt = 0;
     hooks_.calls.clear();
     CheckScript(script_, hooks_);
   }
@@ -281,6 +294,34 @@ TEST_F(CheckPassTest, DeclaresParametersAsLocals) {
   EXPECT_TRUE(hooks_.reports.empty());
   EXPECT_EQ(hooks_.localsSeen,
             (std::vector<std::u16string>{u"PARAM_STR[0]", u"RESULT", u"A", u"B", u"C[1]", u"D"}));
+}
+
+TEST_F(CheckPassTest, GoesOnAfterAnErrorWhenAskedAndSkipsBodiesItCannotRead) {
+  hooks_.resume = true;
+  Check({u"PROCEDURE __MAIN__()", u"BREAK", u"WITH GLOBAL", u"X = 1", u"ENDWITH", u"FEND",
+         u"PROCEDURE P(A,)", u"BREAK", u"FEND",  // parameters broken
+         u"FUNCTION F()", u"BREAK", u"FEND",     // an error line
+         u"PROCEDURE Q()", u"WHILE A", u"BREAK 2", u"WEND", u"CONTINUE", u"FEND"});
+  const auto header = [&](std::u16string_view name) {
+    return script_.functions.Find(name)->headerLine;
+  };
+  const int main = header(u"__MAIN__");
+  const int p = header(u"P");
+  const int f = header(u"F");
+  const int q = header(u"Q");
+  const std::vector<std::tuple<std::string, int, int>> expected = {
+      {"There is BREAK sentence outside the loop", main, 0},
+      {"SyntaxError-101", main, 1},  // its ENDWITH pairs still
+      {"SyntaxError-126", p, -1},
+      {"It doesn't have RESULT: F", f, 1},
+      {"Number of BREAK is wrong", q, 1},  // the loop depth stays right
+      {"There is CONTINUE sentence outside the loop", q, 3},
+  };
+  std::vector<std::tuple<std::string, int, int>> reported;
+  for (const Report& report : hooks_.reports) {
+    reported.emplace_back(Narrow(report.message), report.where.headerLine, report.where.bodyLine);
+  }
+  EXPECT_EQ(reported, expected);
 }
 
 }  // namespace

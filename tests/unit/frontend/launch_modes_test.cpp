@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/scramble.h"
+#include "shell/exit_codes.h"
 #include "shell/run_program.h"
 #include "tests/unit/frontend/assembly_test_host.h"
 #include "values/text_file.h"
@@ -48,7 +49,7 @@ TEST_F(LaunchModesTest, AHandEditedScrambledScriptIsRefused) {
   lines[2][0] = static_cast<char16_t>(lines[2][0] + 1);
   env_.files.AddFile(u"C:\\WORK\\T.VSK",
                      EncodeTextFile(lines, TextEncoding::Utf16Le, false, env_.ansi, false));
-  EXPECT_EQ(Run({u"C:\\WORK\\T.VSK"}), 0);
+  EXPECT_EQ(Run({u"C:\\WORK\\T.VSK"}), shell::ExitValue(shell::ExitCode::kSourceError));
   EXPECT_TRUE(env_.logWindow.lines.empty());
   EXPECT_EQ(env_.dialogs.messages, Lines{u"it is modified, it can't be restored"});
 }
