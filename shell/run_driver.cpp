@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "frontend/build_preparation.h"
 #include "frontend/language.h"
@@ -68,6 +69,10 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
   desktop::RegisterDesktopBuiltins(engine_->Builtins(), *desktopServices_);
+  controls_ = platform::CreatePlatformControls();
+  controlServices_ = std::make_unique<desktop::ControlServices>(
+      desktop::ControlServices{*desktopServices_, *controls_});
+  desktop::RegisterControlBuiltins(engine_->Builtins(), *controlServices_);
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
   desktop::RegisterImageBuiltins(engine_->Builtins(), *screenImages_);

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "desktop/control_session.h"
 #include "desktop/desktop_constant_sources.h"
 #include "desktop/desktop_services.h"
 #include "desktop/process_builtins.h"
 #include "desktop/screen_images.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
+#include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
 #include "platform/power.h"
@@ -83,6 +85,9 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
+  // The control built-ins' messages to other programs' controls.
+  std::unique_ptr<platform::Controls> controls_;
+  std::unique_ptr<desktop::ControlServices> controlServices_;
   // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
   std::unique_ptr<platform::Screen> screen_;
   std::unique_ptr<desktop::ScreenImages> screenImages_;
