@@ -111,19 +111,25 @@ std::vector<WindowHandle> ControlSession::CollectHandles(WindowHandle window, st
   return handles;
 }
 
-bool ControlSession::Given(WindowHandle window) const {
-  return std::find(givenUp_.begin(), givenUp_.end(), window) != givenUp_.end();
+bool ControlSession::Given(WindowHandle window) {
+  const std::uint32_t process = desktop_.ProcessOf(window);
+  return process == 0 || std::find(givenUp_.begin(), givenUp_.end(), process) != givenUp_.end();
+}
+
+void ControlSession::GiveUp(WindowHandle window) {
+  if (const std::uint32_t process = desktop_.ProcessOf(window))
+    givenUp_.push_back(process);
 }
 
 std::optional<std::int64_t> ControlSession::Send(WindowHandle window, std::uint32_t message,
                                                  std::uint64_t wParam, std::int64_t lParam) {
   if (window == 0 || Given(window))
     return std::nullopt;
-  std::optional<std::int64_t> result =
+  const platform::Controls::Answer answer =
       controls_.Send(window, message, wParam, lParam, kAnswerMilliseconds);
-  if (!result)
-    givenUp_.push_back(window);
-  return result;
+  if (answer.timedOut)
+    GiveUp(window);
+  return answer.result;
 }
 
 std::int64_t ControlSession::SendOr(WindowHandle window, std::uint32_t message,
@@ -140,7 +146,7 @@ std::u16string ControlSession::GetText(WindowHandle window, std::uint32_t messag
       controls_.SendGetText(window, message, wParam, maxLength, kAnswerMilliseconds);
   if (!text) {
     if (!desktop_.IsWindow(window))
-      givenUp_.push_back(window);
+      GiveUp(window);
     return {};
   }
   return std::move(*text);
@@ -464,9 +470,11 @@ void ControlSession::PressKey(WindowHandle window, WindowHandle control, int key
         std::tuple{control, controls::kKeyUp, std::int64_t{0xC0000000}},
         std::tuple{control, controls::kNull, std::int64_t{0}},
         std::tuple{window, controls::kNull, std::int64_t{0}}}) {
-    if (!Given(target) &&
-        !controls_.Send(target, message, static_cast<std::uint64_t>(key), lParam, kKeyMilliseconds))
-      givenUp_.push_back(target);
+    if (Given(target))
+      continue;
+    if (controls_.Send(target, message, static_cast<std::uint64_t>(key), lParam, kKeyMilliseconds)
+            .timedOut)
+      GiveUp(target);
   }
   desktop_.RestorePriority(saved);
 }

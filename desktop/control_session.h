@@ -1,6 +1,6 @@
 // One control built-in call's dealings with the controls of a window: collecting them in
 // screen order by family (CollectControls), the messages sent to them with a time-out (a
-// window that stops answering is given up for the rest of the call), reading their items
+// process that stops answering is given up for the rest of the call), reading their items
 // through one memory block in the target process, and the posted clicks, key presses and
 // focus changes that act on them.
 #pragma once
@@ -113,7 +113,9 @@ class ControlSession {
  private:
   platform::RemoteBlock* Block(WindowHandle control);
   RemoteLayout Layout(WindowHandle control);
-  bool Given(WindowHandle window) const;
+  // A process whose window did not answer in time gets no more messages in this call.
+  bool Given(WindowHandle window);
+  void GiveUp(WindowHandle window);
 
   DesktopServices& services_;
   platform::Desktop& desktop_;
@@ -122,7 +124,7 @@ class ControlSession {
   std::unique_ptr<platform::RemoteBlock> block_;
   std::uint32_t blockProcess_ = 0;
   bool blockFailed_ = false;
-  std::vector<WindowHandle> givenUp_;
+  std::vector<std::uint32_t> givenUp_;
 };
 
 // The place in the target's block where item texts go, and their room in characters.

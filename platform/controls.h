@@ -49,11 +49,15 @@ class Controls {
   virtual bool Available() const = 0;
 
   // The message sent and its result, waiting at most that long and not at all for a
-  // window whose thread does not answer; nullopt on a time-out or for no window. Only for
-  // messages whose parameters are numbers or point into the target's own memory.
-  virtual std::optional<std::int64_t> Send(WindowHandle window, std::uint32_t message,
-                                           std::uint64_t wParam, std::int64_t lParam,
-                                           int timeoutMilliseconds) = 0;
+  // window whose thread does not answer; no result for no window, a refused message or a
+  // time-out (then timedOut is set). Only for messages whose parameters are numbers or
+  // point into the target's own memory.
+  struct Answer {
+    std::optional<std::int64_t> result;
+    bool timedOut = false;
+  };
+  virtual Answer Send(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
+                      std::int64_t lParam, int timeoutMilliseconds) = 0;
   // The messages whose text the system carries between processes itself: WM_GETTEXT,
   // LB_GETTEXT and CB_GETLBTEXT (index in wParam), and WM_SETTEXT. At most maxLength
   // characters are read; nullopt on a time-out or failure.

@@ -8,10 +8,7 @@ namespace {
 class HeadlessControls final : public Controls {
  public:
   bool Available() const override { return false; }
-  std::optional<std::int64_t> Send(WindowHandle, std::uint32_t, std::uint64_t, std::int64_t,
-                                   int) override {
-    return std::nullopt;
-  }
+  Answer Send(WindowHandle, std::uint32_t, std::uint64_t, std::int64_t, int) override { return {}; }
   std::optional<std::u16string> SendGetText(WindowHandle, std::uint32_t, std::uint64_t, std::size_t,
                                             int) override {
     return std::nullopt;

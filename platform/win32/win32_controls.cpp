@@ -1,9 +1,12 @@
 // The controls of other programs through the Win32 API: messages sent with a time-out,
 // memory in the target process (VirtualAllocEx), menus, scroll bars, the focus of another
 // thread and the clipboard.
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/controls.h"
@@ -107,17 +110,20 @@ class Win32Controls final : public Controls {
  public:
   bool Available() const override { return true; }
 
-  std::optional<std::int64_t> Send(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
-                                   std::int64_t lParam, int timeoutMilliseconds) override {
+  Answer Send(WindowHandle window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam,
+              int timeoutMilliseconds) override {
     HWND hwnd = ToHwnd(window);
     if (hwnd == nullptr || !IsWindow(hwnd))
-      return std::nullopt;
+      return {};
     DWORD_PTR result = 0;
+    SetLastError(ERROR_SUCCESS);
     if (SendMessageTimeoutW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam),
                             SMTO_ABORTIFHUNG | SMTO_BLOCK, static_cast<UINT>(timeoutMilliseconds),
-                            &result) == 0)
-      return std::nullopt;
-    return static_cast<std::int64_t>(static_cast<LRESULT>(result));
+                            &result) == 0) {
+      const DWORD error = GetLastError();
+      return {std::nullopt, error == ERROR_TIMEOUT};
+    }
+    return {static_cast<std::int64_t>(static_cast<LRESULT>(result)), false};
   }
 
   std::optional<std::u16string> SendGetText(WindowHandle window, std::uint32_t message,
