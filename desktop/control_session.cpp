@@ -16,7 +16,7 @@ using platform::ScreenPoint;
 using platform::ScreenRect;
 
 // How long a control may take to answer one message.
-constexpr int kAnswerMilliseconds = 2000;
+constexpr int kAnswerMilliseconds = 5000;
 // The key presses of a nudge wait less: a control that does not take them is passed over.
 constexpr int kKeyMilliseconds = 1000;
 constexpr std::uint32_t kStyleVisible = 0x10000000;
@@ -153,18 +153,28 @@ std::u16string ControlSession::GetText(WindowHandle window, std::uint32_t messag
 }
 
 platform::RemoteBlock* ControlSession::Block(WindowHandle control) {
+  listRecord_.clear();
+  return BlockKeepingRecord(control);
+}
+
+platform::RemoteBlock* ControlSession::BlockKeepingRecord(WindowHandle control) {
   const std::uint32_t process = desktop_.ProcessOf(control);
   if (process == 0)
     return nullptr;
   if (block_ && blockProcess_ == process)
     return block_.get();
   block_.reset();
+  listRecord_.clear();
   block_ = controls_.OpenRemoteBlock(control, kRemoteBlockSize);
   blockProcess_ = block_ ? process : 0;
+  if (block_)
+    layout_ = RemoteLayout{controls_.Is64BitProcess(control)};
   return block_.get();
 }
 
 RemoteLayout ControlSession::Layout(WindowHandle control) {
+  if (block_ && blockProcess_ == desktop_.ProcessOf(control))
+    return layout_;
   return RemoteLayout{controls_.Is64BitProcess(control)};
 }
 
@@ -299,7 +309,9 @@ int ControlSession::ListViewCount(WindowHandle view) {
 }
 
 std::u16string ControlSession::ListViewText(WindowHandle view, int item, int column) {
-  platform::RemoteBlock* block = Block(view);
+  // A run of rows reuses the record left in the block: one message and one read per row.
+  // The record is read back with the text and written again when the control changed it.
+  platform::RemoteBlock* block = BlockKeepingRecord(view);
   if (block == nullptr)
     return {};
   const RemoteLayout layout = Layout(view);
@@ -307,15 +319,37 @@ std::u16string ControlSession::ListViewText(WindowHandle view, int item, int col
   record.Put32(8, static_cast<std::uint32_t>(column));
   record.PutPointer(layout.ListTextPointer(), block->Address() + kRemoteTextOffset, layout);
   record.Put32(layout.ListTextMax(), kItemTextLength);
-  if (!PutRecord(*block, record))
-    return {};
+  const std::vector<std::uint8_t> wanted(record.Bytes().begin(), record.Bytes().end());
+  if (listRecord_ != wanted) {
+    if (!PutRecord(*block, record))
+      return {};
+    listRecord_ = wanted;
+  }
   const std::int64_t length =
       SendOr(view, controls::kListViewGetItemText, static_cast<std::uint64_t>(item),
              static_cast<std::int64_t>(block->Address()), 0);
-  if (length <= 0)
+  if (length <= 0) {
+    listRecord_.clear();
     return {};
-  return ReadText(*block,
-                  std::min<std::size_t>(static_cast<std::size_t>(length), kItemTextLength - 1));
+  }
+  const std::size_t kept =
+      std::min<std::size_t>(static_cast<std::size_t>(length), kItemTextLength - 1);
+  std::vector<std::uint8_t> bytes(kRemoteTextOffset + kept * 2, 0);
+  if (!block->Read(0, bytes)) {
+    listRecord_.clear();
+    return {};
+  }
+  // The control may fill in the item's number and mask; the column and the text's place
+  // must stay.
+  const auto same = [&](std::size_t offset, std::size_t size) {
+    return std::equal(wanted.begin() + static_cast<std::ptrdiff_t>(offset),
+                      wanted.begin() + static_cast<std::ptrdiff_t>(offset + size),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  };
+  if (!same(8, 4) || !same(layout.ListTextPointer(), layout.PointerSize()) ||
+      !same(layout.ListTextMax(), 4))
+    listRecord_.clear();
+  return TextOfBytes(std::span<const std::uint8_t>(bytes).subspan(kRemoteTextOffset));
 }
 
 void ControlSession::SetListViewState(WindowHandle view, int item, std::uint32_t state,

@@ -112,6 +112,8 @@ class ControlSession {
 
  private:
   platform::RemoteBlock* Block(WindowHandle control);
+  // The block, with the list-view record placed there last left in place.
+  platform::RemoteBlock* BlockKeepingRecord(WindowHandle control);
   RemoteLayout Layout(WindowHandle control);
   // A process whose window did not answer in time gets no more messages in this call.
   bool Given(WindowHandle window);
@@ -123,7 +125,9 @@ class ControlSession {
   builtins::BuiltinContext& context_;
   std::unique_ptr<platform::RemoteBlock> block_;
   std::uint32_t blockProcess_ = 0;
-  bool blockFailed_ = false;
+  RemoteLayout layout_;
+  // The list-view item record at the block's start, empty when something else is there.
+  std::vector<std::uint8_t> listRecord_;
   std::vector<std::uint32_t> givenUp_;
 };
 

@@ -31,7 +31,7 @@
 //   toolbar <caption>          a toolbar button was clicked
 //   trackbar <position>        the trackbar moved; scrollbar <position> the scroll bar
 //   menu <caption>             a menu command arrived
-//   hang                       the "Hang" button: the window stops answering for 20 s
+//   hang                       the "Hang" button: the window stops answering for 30 s
 // The client area shows a block of four colours for the screen image tests: at client (290,
 // 140), 40 x 24 pixels, red and green above, blue and yellow below, 20 x 12 pixels each.
 // clang-format off
@@ -523,7 +523,7 @@ void OnZooCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     Log("check " + Caption(control) + (checked ? " 1" : " 0"));
   } else if (id == kHangId) {
     Log("hang");
-    Sleep(20000);
+    Sleep(30000);
   } else if (id >= kGoId && id <= kStopId) {
     Log("button " + Caption(control) + (id == kGo2Id ? " 2" : ""));
   }

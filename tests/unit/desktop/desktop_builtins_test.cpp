@@ -151,6 +151,20 @@ TEST_F(DesktopBuiltins, IdsStayFixedWhileTheRunLasts) {
   EXPECT_EQ(Run(u"IDTOHND(1)"), Handle(0));
 }
 
+TEST_F(DesktopBuiltins, ARepointedIdKeepsItsNumberForTheNewWindow) {
+  EXPECT_EQ(Run(u"GETID(\"Notepad\")"), Number(1));
+  const WindowHandle page = desktop.Add({u"Next page", u"Page"});
+  services.Ids().Repoint(1, page);
+  EXPECT_EQ(Run(u"IDTOHND(1)"), Handle(page));
+  EXPECT_EQ(Run(u"GETID(\"Next page\")"), Number(1));
+  // The old window is a stranger now and gets a new number.
+  EXPECT_EQ(Run(u"GETID(\"Notepad\")"), Number(2));
+  // IDs that name nothing stay so.
+  services.Ids().Repoint(0, page);
+  services.Ids().Repoint(99, page);
+  EXPECT_EQ(Run(u"IDTOHND(99)"), Handle(0));
+}
+
 TEST_F(DesktopBuiltins, HandleToIdAddsUnknownWindows) {
   EXPECT_EQ(Run(u"HNDTOID(" + values::Utf8ToUtf16(std::to_string(edit)) + u")"), Number(1));
   EXPECT_EQ(Run(u"IDTOHND(1)"), Handle(edit));
