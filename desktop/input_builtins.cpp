@@ -1,6 +1,7 @@
 // Input simulation: MMV, BTN, KBD, SCKEY, MOUSEORG and LOCKHARD.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -352,6 +353,19 @@ void TypeText(DesktopServices& services, std::u16string_view text, const HeldMod
   }
 }
 
+// A key argument of one letter or digit names the key of that character, unshifted: "s"
+// and "S" both stand for VK_S. Any other text is typed.
+std::optional<int> KeyOfOneCharacter(std::u16string_view text) {
+  if (text.size() != 1)
+    return std::nullopt;
+  const char16_t c = text[0];
+  if (c >= u'a' && c <= u'z')
+    return c - u'a' + u'A';
+  if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+    return c;
+  return std::nullopt;
+}
+
 void SendShortcut(DesktopServices& services, BuiltinCall& call) {
   support::RequireDesktop(services, u"SCKEY");
   platform::Desktop& desktop = services.Desktop();
@@ -391,11 +405,15 @@ void SendShortcut(DesktopServices& services, BuiltinCall& call) {
       context.Wait(4);
       context.PumpMessages();
       const std::u16string_view text = args.Text(position);
-      if (!values::IsNumericText(text, false, true)) {
+      int key = 0;
+      if (values::IsNumericText(text, false, true)) {
+        key = support::ClampToInt(args.Integer(position));
+      } else if (const std::optional<int> letter = KeyOfOneCharacter(text)) {
+        key = *letter;
+      } else {
         TypeText(services, text, modifiers, context);
         continue;
       }
-      const int key = support::ClampToInt(args.Integer(position));
       const NumLockAround numLock(services, key, context);
       if (IsModifierKey(key)) {
         if (!modifiers.Holds(key))

@@ -46,6 +46,17 @@ WindowHandle WindowIdTable::WindowOfIdOrHandle(std::int64_t value) {
   return handle != 0 && desktop_.IsWindow(handle) ? handle : 0;
 }
 
+void WindowIdTable::Repoint(std::int64_t id, WindowHandle window) {
+  const std::lock_guard lock(mutex_);
+  if (window == 0 || id < 1 || id > static_cast<std::int64_t>(handles_.size()))
+    return;
+  WindowHandle& entry = handles_[static_cast<std::size_t>(id - 1)];
+  if (const auto old = ids_.find(entry); old != ids_.end() && old->second == id)
+    ids_.erase(old);
+  entry = window;
+  ids_.emplace(window, static_cast<int>(id));
+}
+
 void WindowIdTable::Clear() {
   const std::lock_guard lock(mutex_);
   handles_.clear();

@@ -32,6 +32,9 @@ class WindowIdTable {
   // A value that a script gives as a window ID or as a handle: an ID of the table that
   // names a live window, else the value itself when it is a window, else 0.
   WindowHandle WindowOfIdOrHandle(std::int64_t value);
+  // The ID names another window from now on (a wizard's next page); its number stays. A
+  // window that has an ID already keeps answering IdOfWindow with that one.
+  void Repoint(std::int64_t id, WindowHandle window);
   // Emptied when a run starts.
   void Clear();
   std::size_t Size() const;

@@ -4,6 +4,7 @@
 #include "builtins/file_builtins.h"
 #include "builtins/value_builtins.h"
 #include "com/com_builtins.h"
+#include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "desktop/process_builtins.h"
 
@@ -16,6 +17,7 @@ void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
   desktop::RegisterDesktopBuiltins(registry, libraries.desktop);
   desktop::RegisterImageBuiltins(registry, libraries.images);
   desktop::RegisterProcessBuiltins(registry, libraries.processes);
+  desktop::RegisterControlBuiltins(registry, libraries.controls);
   com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
 }
 

@@ -15,6 +15,7 @@ class ComSession;
 }
 
 namespace vesk::desktop {
+struct ControlServices;
 class DesktopServices;
 class ScreenImages;
 struct ProcessServices;
@@ -28,6 +29,7 @@ struct BuiltinLibraries {
   desktop::DesktopServices& desktop;
   desktop::ScreenImages& images;
   desktop::ProcessServices& processes;
+  desktop::ControlServices& controls;
   com::ComSession& com;
   std::function<void()> comObjectCreated;  // a created object marks the run for a COM restart
 };

@@ -86,6 +86,9 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   engine_ = std::make_unique<Engine>(host_, *log_);
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
+  controls_ = platform::CreatePlatformControls();
+  controlServices_ = std::make_unique<desktop::ControlServices>(
+      desktop::ControlServices{*desktopServices_, *controls_});
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
   desktopConstants_ =
@@ -122,6 +125,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                                             .desktop = *desktopServices_,
                                             .images = *screenImages_,
                                             .processes = *processServices_,
+                                            .controls = *controlServices_,
                                             .com = engine_->Com(),
                                             .comObjectCreated = [engine = engine_.get()] {
                                               engine->SetComRestartFlag();

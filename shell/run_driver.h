@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "com/com_constant_sources.h"
+#include "desktop/control_session.h"
 #include "desktop/desktop_constant_sources.h"
 #include "desktop/desktop_services.h"
 #include "desktop/process_builtins.h"
@@ -15,6 +16,7 @@
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "platform/automation.h"
+#include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/dll.h"
 #include "platform/host.h"
@@ -94,6 +96,9 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
   std::unique_ptr<com::ComConstantSources> comConstants_;
+  // The control built-ins' messages to other programs' controls.
+  std::unique_ptr<platform::Controls> controls_;
+  std::unique_ptr<desktop::ControlServices> controlServices_;
   // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
   std::unique_ptr<platform::Screen> screen_;
   std::unique_ptr<desktop::ScreenImages> screenImages_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/control_builtins.h"
 #include "desktop/desktop_constant_sources.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
 #include "tests/unit/desktop/fake_desktop.h"
@@ -27,10 +28,42 @@ std::string Handle(WindowHandle h) {
   return "5:" + std::to_string(h);
 }
 
+// Controls of a desktop that has none to offer.
+class NoControls final : public platform::Controls {
+ public:
+  bool Available() const override { return false; }
+  Answer Send(WindowHandle, std::uint32_t, std::uint64_t, std::int64_t, int) override { return {}; }
+  std::optional<std::u16string> SendGetText(WindowHandle, std::uint32_t, std::uint64_t, std::size_t,
+                                            int) override {
+    return std::nullopt;
+  }
+  bool SendSetText(WindowHandle, std::u16string_view, int) override { return false; }
+  std::unique_ptr<platform::RemoteBlock> OpenRemoteBlock(WindowHandle, std::size_t) override {
+    return nullptr;
+  }
+  bool Is64BitProcess(WindowHandle) override { return false; }
+  std::uint32_t Style(WindowHandle) override { return 0; }
+  std::uint32_t ClassStyle(WindowHandle) override { return 0; }
+  int ControlId(WindowHandle) override { return 0; }
+  int MenuItemCount(WindowHandle) override { return 0; }
+  std::optional<platform::MenuItem> MenuItemAt(WindowHandle, int) override { return std::nullopt; }
+  int ScrollPosition(WindowHandle, platform::ScrollBarKind) override { return 0; }
+  void SetScrollPosition(WindowHandle, platform::ScrollBarKind, int) override {}
+  WindowHandle FocusedControl(WindowHandle) override { return 0; }
+  void FocusControl(WindowHandle, WindowHandle) override {}
+  platform::ScreenPoint ClientToScreen(WindowHandle, platform::ScreenPoint point) override {
+    return point;
+  }
+  void LockUpdate(WindowHandle) override {}
+  std::optional<std::u16string> ReadClipboard() override { return std::nullopt; }
+  bool WriteClipboard(std::u16string_view) override { return false; }
+};
+
 class DesktopBuiltins : public ::testing::Test {
  protected:
   DesktopBuiltins() {
     RegisterDesktopBuiltins(harness.registry, services);
+    RegisterControlBuiltins(harness.registry, controlServices);
     services.StartOfRun();
     notepad = desktop.Add({u"Untitled - Notepad", u"Notepad", {100, 50, 740, 530}});
     edit = desktop.Add({u"", u"Edit", {104, 90, 736, 500}, notepad}, true);
@@ -58,6 +91,8 @@ class DesktopBuiltins : public ::testing::Test {
 
   FakeDesktop desktop;
   DesktopServices services{desktop};
+  NoControls controls;
+  ControlServices controlServices{services, controls};
   BuiltinHarness harness;
   WindowHandle notepad = 0;
   WindowHandle edit = 0;
@@ -114,6 +149,20 @@ TEST_F(DesktopBuiltins, IdsStayFixedWhileTheRunLasts) {
   EXPECT_EQ(Run(u"HNDTOID(12345)"), Number(-1));
   services.StartOfRun();
   EXPECT_EQ(Run(u"IDTOHND(1)"), Handle(0));
+}
+
+TEST_F(DesktopBuiltins, ARepointedIdKeepsItsNumberForTheNewWindow) {
+  EXPECT_EQ(Run(u"GETID(\"Notepad\")"), Number(1));
+  const WindowHandle page = desktop.Add({u"Next page", u"Page"});
+  services.Ids().Repoint(1, page);
+  EXPECT_EQ(Run(u"IDTOHND(1)"), Handle(page));
+  EXPECT_EQ(Run(u"GETID(\"Next page\")"), Number(1));
+  // The old window is a stranger now and gets a new number.
+  EXPECT_EQ(Run(u"GETID(\"Notepad\")"), Number(2));
+  // IDs that name nothing stay so.
+  services.Ids().Repoint(0, page);
+  services.Ids().Repoint(99, page);
+  EXPECT_EQ(Run(u"IDTOHND(99)"), Handle(0));
 }
 
 TEST_F(DesktopBuiltins, HandleToIdAddsUnknownWindows) {
@@ -775,6 +824,32 @@ TEST_F(DesktopBuiltins, SckeyTypesTextWithTheLayoutOrAsCharacters) {
                        }));
 }
 
+TEST_F(DesktopBuiltins, SckeyReadsOneLetterAsItsKey) {
+  Run(u"GETID(\"Notepad\")");
+  Journal();
+  struct Row {
+    std::u16string call;
+    std::vector<std::string> actions;
+  };
+  const std::vector<Row> rows = {
+      // Ctrl+S, not Ctrl+Shift+S.
+      {u"SCKEY(1, VK_CTRL, \"S\")", {"key 17 down", "key 83 down", "key 83 up", "key 17 up"}},
+      {u"SCKEY(1, VK_CTRL, \"s\")", {"key 17 down", "key 83 down", "key 83 up", "key 17 up"}},
+      // The key R unshifted, from either case.
+      {u"SCKEY(1, \"R\")", {"key 82 down", "key 82 up"}},
+      {u"SCKEY(1, \"r\")", {"key 82 down", "key 82 up"}},
+      // Other single characters and longer texts stay typed as text.
+      {u"SCKEY(1, \"(\")", {"char 40 down", "char 40 up"}},
+      {u"SCKEY(1, \"Rr\")",
+       {"key 16 down", "key 82 down", "key 82 up", "key 16 up", "key 82 down", "key 82 up"}},
+  };
+  for (const Row& row : rows) {
+    Run(row.call);
+    EXPECT_EQ(Actions(), row.actions) << testing::Utf8(row.call);
+  }
+  EXPECT_TRUE(harness.context.errors.empty());
+}
+
 TEST_F(DesktopBuiltins, SckeyToAMinimisedWindowRestoresItOffScreenAndPutsItBack) {
   const WindowHandle other = desktop.Add({u"Other", u"Other"});
   desktop.foreground = other;
@@ -826,11 +901,23 @@ TEST_F(DesktopBuiltins, SckeyWithAltLiftsTheLockForTheKeys) {
 // ---------------------------------------------------------------------------------------
 // Platforms without a desktop, and the computed constants
 
+TEST_F(DesktopBuiltins, ControlBuiltinsWithoutControlsAreAScriptError) {
+  for (const std::u16string name : {u"CLKITEM", u"GETSTR", u"GETITEM"}) {
+    harness.context.errors.clear();
+    Run(name + u"(1, 2)");
+    EXPECT_EQ(harness.context.errors,
+              std::vector<std::u16string>{name + u": not available on this platform"})
+        << testing::Utf8(name);
+  }
+}
+
 TEST_F(DesktopBuiltins, WithoutADesktopEveryBuiltinIsAScriptError) {
   desktop.available = false;
   for (const std::u16string name :
-       {u"GETID", u"GETALLWIN", u"GETCTLHND", u"IDTOHND", u"HNDTOID", u"ACW", u"CTRLWIN", u"STATUS",
-        u"MMV", u"BTN", u"KBD", u"SCKEY", u"MOUSEORG", u"LOCKHARD"}) {
+       {u"GETID",    u"GETALLWIN", u"GETCTLHND", u"IDTOHND", u"HNDTOID",   u"ACW",
+        u"CTRLWIN",  u"STATUS",    u"MMV",       u"BTN",     u"KBD",       u"SCKEY",
+        u"MOUSEORG", u"LOCKHARD",  u"CLKITEM",   u"CHKBTN",  u"SETSLIDER", u"GETSTR",
+        u"SENDSTR",  u"GETITEM",   u"GETSLCTLST"}) {
     harness.context.errors.clear();
     Run(name + u"(1, 2)");
     EXPECT_EQ(harness.context.errors,
