@@ -150,6 +150,10 @@ void CallContext::RunOnMainThread(const std::function<void()>& work) {
   interpreter_.RunOnMainThread(work);
 }
 
+void CallContext::WaitForUser(const std::function<void()>& modal) {
+  interpreter_.WaitForUser(modal);
+}
+
 // ---------------------------------------------------------------------------------------
 // The built-ins that belong to the engine: the log window and the arrays of the frames.
 

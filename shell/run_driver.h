@@ -17,11 +17,14 @@
 #include "platform/host.h"
 #include "platform/power.h"
 #include "platform/screen.h"
+#include "platform/script_dialogs.h"
 #include "shell/command_line.h"
+#include "shell/program_constant_sources.h"
 #include "shell/restart_record.h"
 #include "shell/run_program.h"
 #include "shell/set_script.h"
 #include "shell/settings_file.h"
+#include "ui/dialog_builtins.h"
 #include "ui/log.h"
 
 namespace vesk::shell {
@@ -82,6 +85,8 @@ class RunDriver : public ShellErrorSink {
   // every run and when the driver goes.
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
+  // The constants the program answers (the running script's name), under the desktop's.
+  std::unique_ptr<ProgramConstantSources> programConstants_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
   // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
   std::unique_ptr<platform::Screen> screen_;
@@ -93,6 +98,10 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<platform::Sound> sound_;
   std::unique_ptr<platform::FileDrop> fileDrop_;
   std::unique_ptr<desktop::ProcessServices> processServices_;
+  // The script's own dialogs (MSGBOX, INPUT, SLCTBOX, POPUPMENU).
+  std::unique_ptr<platform::ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<ui::DialogServices> dialogServices_;
+  std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.
   std::optional<std::intptr_t> pendingRestart_;
