@@ -103,12 +103,12 @@ class ScriptDialogs {
   virtual bool Available() const = 0;
   // The result of the button pressed, the cancel result for Esc and the close button, 0 when
   // the stop request closed the box.
-  virtual int MessageBox(const MessageBoxRequest& request) = 0;
+  virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
   // The text when OK was pressed; nullopt otherwise.
-  virtual std::optional<std::u16string> InputBox(const InputBoxRequest& request) = 0;
-  virtual SelectionOutcome SelectionBox(const SelectionBoxRequest& request) = 0;
+  virtual std::optional<std::u16string> ShowInputBox(const InputBoxRequest& request) = 0;
+  virtual SelectionOutcome ShowSelectionBox(const SelectionBoxRequest& request) = 0;
   // The chosen command's number, -1 for none.
-  virtual int PopupMenu(const PopupMenuRequest& request) = 0;
+  virtual int ShowPopupMenu(const PopupMenuRequest& request) = 0;
 };
 
 // The dialogs of this build's platform.

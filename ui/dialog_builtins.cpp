@@ -47,6 +47,45 @@ std::u16string NumberText(std::size_t number) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// The non-empty elements of an array variable, the last index running fastest.
+bool ExpandArray(BuiltinContext& context, std::u16string_view name,
+                 const std::vector<values::ArrayBounds>& bounds, std::vector<ScriptValue>& out) {
+  for (const values::ArrayBounds& dimension : bounds) {
+    if (dimension.Count() == 0) {
+      return true;
+    }
+  }
+  std::vector<std::int32_t> index;
+  for (const values::ArrayBounds& dimension : bounds) {
+    index.push_back(dimension.lower);
+  }
+  for (;;) {
+    std::u16string element(name);
+    element += u'[';
+    for (std::size_t d = 0; d < index.size(); ++d) {
+      const std::string digits = std::to_string(index[d]);
+      element += (d > 0 ? u", " : u"") + std::u16string(digits.begin(), digits.end());
+    }
+    element += u']';
+    std::optional<ScriptValue> value = context.Evaluate(element);
+    if (!value) {
+      return false;
+    }
+    if (!values::ToText(*value).value_or(std::u16string()).empty()) {
+      out.push_back(std::move(*value));
+    }
+    std::size_t d = index.size();
+    while (d > 0 && index[d - 1] == bounds[d - 1].upper) {
+      index[d - 1] = bounds[d - 1].lower;
+      --d;
+    }
+    if (d == 0) {
+      return true;
+    }
+    ++index[d - 1];
+  }
+}
+
 // One item argument: a hash table gives its values, an array its non-empty elements, any
 // other text its value. False when an evaluation failed (the error is reported).
 bool ExpandItem(BuiltinContext& context, std::u16string_view text, std::vector<ScriptValue>& out) {
@@ -62,6 +101,11 @@ bool ExpandItem(BuiltinContext& context, std::u16string_view text, std::vector<S
         out.push_back(std::move(*value));
       }
       return true;
+    }
+    // An array variable is read element by element (a whole array is no expression value).
+    if (const std::optional<builtins::VariableShape> shape = context.FindVariable(name);
+        shape && !shape->bounds.empty()) {
+      return ExpandArray(context, name, shape->bounds, out);
     }
   }
   std::optional<ScriptValue> value = context.Evaluate(text);
@@ -114,7 +158,7 @@ void MessageBoxBuiltin(const DialogServices& services, BuiltinCall& call) {
       .focusButton = call.args.count >= 5 ? static_cast<int>(call.args.Integer(5)) : 0,
       .cancelResult = kBtnCancel};
   int result = 0;
-  call.context.WaitForUser([&] { result = services.dialogs.MessageBox(request); });
+  call.context.WaitForUser([&] { result = services.dialogs.ShowMessageBox(request); });
   call.result = ScriptValue::Real(result);
 }
 
@@ -128,7 +172,7 @@ void InputBuiltin(const DialogServices& services, BuiltinCall& call) {
       .okCaption = u"&OK",
       .cancelCaption = u"CANCEL"};
   std::optional<std::u16string> typed;
-  call.context.WaitForUser([&] { typed = services.dialogs.InputBox(request); });
+  call.context.WaitForUser([&] { typed = services.dialogs.ShowInputBox(request); });
   const std::u16string text = typed.value_or(std::u16string());
   // A number typed reads as a number in comparisons.
   if (values::IsNumericText(text, true, false)) {
@@ -154,7 +198,7 @@ void SelectionBoxBuiltin(const DialogServices& services, BuiltinCall& call) {
       .items = arguments.items,
       .timeoutSeconds = static_cast<int>(std::max<std::int64_t>(0, call.args.Integer(2)))};
   platform::SelectionOutcome outcome;
-  call.context.WaitForUser([&] { outcome = services.dialogs.SelectionBox(request); });
+  call.context.WaitForUser([&] { outcome = services.dialogs.ShowSelectionBox(request); });
   call.result = SelectionResult(kind, outcome, arguments.items);
 }
 
@@ -182,7 +226,7 @@ void PopupMenuBuiltin(const DialogServices& services, BuiltinCall& call) {
       .place = call.args.count >= 3 ? PlaceOf(call, 2, false) : std::nullopt,
       .stopping = [&context = call.context] { return context.Stopping(); }};
   int chosen = -1;
-  call.context.WaitForUser([&] { chosen = services.dialogs.PopupMenu(request); });
+  call.context.WaitForUser([&] { chosen = services.dialogs.ShowPopupMenu(request); });
   call.result = ScriptValue::Real(chosen);
 }
 

@@ -8,10 +8,12 @@ namespace {
 class HeadlessScriptDialogs final : public ScriptDialogs {
  public:
   bool Available() const override { return false; }
-  int MessageBox(const MessageBoxRequest&) override { return 0; }
-  std::optional<std::u16string> InputBox(const InputBoxRequest&) override { return std::nullopt; }
-  SelectionOutcome SelectionBox(const SelectionBoxRequest&) override { return {}; }
-  int PopupMenu(const PopupMenuRequest&) override { return -1; }
+  int ShowMessageBox(const MessageBoxRequest&) override { return 0; }
+  std::optional<std::u16string> ShowInputBox(const InputBoxRequest&) override {
+    return std::nullopt;
+  }
+  SelectionOutcome ShowSelectionBox(const SelectionBoxRequest&) override { return {}; }
+  int ShowPopupMenu(const PopupMenuRequest&) override { return -1; }
 };
 
 }  // namespace

@@ -2,8 +2,6 @@
 // empty template and filled with controls placed in pixels, run by a modal loop of their own
 // that keeps dispatching the thread's messages (hotkeys, wake-ups of script threads) and
 // polls the stop request. Each box remembers the foreground window and gives it back.
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -13,6 +11,8 @@
 #include "platform/script_dialogs.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/windows_api.h"
+// After <windows.h>, which it needs.
+#include <commctrl.h>
 
 namespace vesk::platform {
 namespace {
@@ -216,17 +216,15 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// An empty dialog of the system's class, hidden; its controls are added in pixels.
-HWND MakeDialog(const DialogFrame& frame, Box& box) {
+// An empty dialog of the system's class, hidden and without caption; its controls are added
+// in pixels.
+HWND MakeDialog(Box& box) {
   alignas(4) WORD templ[16] = {};
   auto* header = reinterpret_cast<DLGTEMPLATE*>(templ);
   header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   header->dwExtendedStyle = WS_EX_TOPMOST | WS_EX_DLGMODALFRAME;
   HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, nullptr, BoxProc,
                                            reinterpret_cast<LPARAM>(&box));
-  if (dialog != nullptr) {
-    SetWindowTextW(dialog, ToWide(frame.caption).c_str());
-  }
   return dialog;
 }
 
@@ -260,7 +258,7 @@ void PlaceDialog(HWND dialog, const DialogFrame& frame, int clientWidth, int cli
     x = std::clamp(frame.place->x, 0, std::max(screenWidth - width, 0));
     y = std::clamp(frame.place->y, 0, std::max(screenHeight - height, 0));
   }
-  SetWindowPos(dialog, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW);
+  SetWindowPos(dialog, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
 }
 
 // Runs the box until a control, Esc, the close button, its time or the stop request ends it.
@@ -269,11 +267,15 @@ void PlaceDialog(HWND dialog, const DialogFrame& frame, int clientWidth, int cli
 // with the focus is the one Enter presses); defaultId: Enter's button elsewhere.
 void RunModal(HWND dialog, Box& box, const DialogFrame& frame, HWND focus, int defaultId) {
   HWND previous = GetForegroundWindow();
+  SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   SetForegroundWindow(dialog);
   SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
   if (focus != nullptr) {
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
   }
+  // The caption comes last: a script thread that looks for the box by its title finds it
+  // only once keys typed into it reach the control with the focus.
+  SetWindowTextW(dialog, ToWide(frame.caption).c_str());
   SetTimer(dialog, kPollTimer, kPollMilliseconds, nullptr);
   MSG message{};
   while (!box.done) {
@@ -309,10 +311,10 @@ class Win32ScriptDialogs final : public ScriptDialogs {
 
   bool Available() const override { return true; }
 
-  int MessageBox(const MessageBoxRequest& request) override {
+  int ShowMessageBox(const MessageBoxRequest& request) override {
     Box box;
     box.kind = Box::Kind::kMessage;
-    HWND dialog = MakeDialog(request.frame, box);
+    HWND dialog = MakeDialog(box);
     if (dialog == nullptr) {
       return 0;
     }
@@ -368,10 +370,10 @@ class Win32ScriptDialogs final : public ScriptDialogs {
     return box.result >= kFirstItemId ? box.result - kFirstItemId : 0;
   }
 
-  std::optional<std::u16string> InputBox(const InputBoxRequest& request) override {
+  std::optional<std::u16string> ShowInputBox(const InputBoxRequest& request) override {
     Box box;
     box.kind = Box::Kind::kInput;
-    HWND dialog = MakeDialog(request.frame, box);
+    HWND dialog = MakeDialog(box);
     if (dialog == nullptr) {
       return std::nullopt;
     }
@@ -406,12 +408,12 @@ class Win32ScriptDialogs final : public ScriptDialogs {
     return box.typed;
   }
 
-  SelectionOutcome SelectionBox(const SelectionBoxRequest& request) override {
+  SelectionOutcome ShowSelectionBox(const SelectionBoxRequest& request) override {
     Box box;
     box.kind = Box::Kind::kSelection;
     box.selection = request.kind;
     box.itemCount = request.items.size();
-    HWND dialog = MakeDialog(request.frame, box);
+    HWND dialog = MakeDialog(box);
     if (dialog == nullptr) {
       return {};
     }
@@ -510,11 +512,10 @@ class Win32ScriptDialogs final : public ScriptDialogs {
     return outcome;
   }
 
-  int PopupMenu(const PopupMenuRequest& request) override {
+  int ShowPopupMenu(const PopupMenuRequest& request) override {
     Box box;
-    DialogFrame frame{u"", {}, std::nullopt, request.stopping};
     // The menu's owner: a dialog that nobody sees, which keeps the stop request polled.
-    HWND owner = MakeDialog(frame, box);
+    HWND owner = MakeDialog(box);
     if (owner == nullptr) {
       return -1;
     }

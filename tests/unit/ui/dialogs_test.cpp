@@ -206,19 +206,19 @@ TEST(WindowFonts, DefaultFontReplacesWhatItNames) {
 class ScriptedDialogs final : public platform::ScriptDialogs {
  public:
   bool Available() const override { return true; }
-  int MessageBox(const platform::MessageBoxRequest& request) override {
+  int ShowMessageBox(const platform::MessageBoxRequest& request) override {
     message = request;
     return messageAnswer;
   }
-  std::optional<std::u16string> InputBox(const platform::InputBoxRequest& request) override {
+  std::optional<std::u16string> ShowInputBox(const platform::InputBoxRequest& request) override {
     input = request;
     return inputAnswer;
   }
-  SelectionOutcome SelectionBox(const platform::SelectionBoxRequest& request) override {
+  SelectionOutcome ShowSelectionBox(const platform::SelectionBoxRequest& request) override {
     selection = request;
     return selectionAnswer;
   }
-  int PopupMenu(const platform::PopupMenuRequest& request) override {
+  int ShowPopupMenu(const platform::PopupMenuRequest& request) override {
     menu = request;
     return menuAnswer;
   }
@@ -258,6 +258,7 @@ TEST_F(DialogBuiltins, MessageBoxTakesButtonsPlaceAndFocusAndGivesTheButton) {
   EXPECT_EQ(dialogs.message->focusButton, 8);
   EXPECT_EQ(dialogs.message->cancelResult, 2);
 
+  dialogs.messageAnswer = 0;
   EXPECT_EQ(Run(u"MSGBOX(\"Hi\", 0, -1, -1)"), "5:0");
   EXPECT_FALSE(dialogs.message->frame.place);
   EXPECT_EQ(dialogs.message->focusButton, 0);
@@ -323,12 +324,12 @@ TEST(DialogBuiltinsHeadless, APlatformWithoutDialogsRegistersNone) {
   class NoDialogs final : public platform::ScriptDialogs {
    public:
     bool Available() const override { return false; }
-    int MessageBox(const platform::MessageBoxRequest&) override { return 0; }
-    std::optional<std::u16string> InputBox(const platform::InputBoxRequest&) override {
+    int ShowMessageBox(const platform::MessageBoxRequest&) override { return 0; }
+    std::optional<std::u16string> ShowInputBox(const platform::InputBoxRequest&) override {
       return std::nullopt;
     }
-    SelectionOutcome SelectionBox(const platform::SelectionBoxRequest&) override { return {}; }
-    int PopupMenu(const platform::PopupMenuRequest&) override { return -1; }
+    SelectionOutcome ShowSelectionBox(const platform::SelectionBoxRequest&) override { return {}; }
+    int ShowPopupMenu(const platform::PopupMenuRequest&) override { return -1; }
   } none;
   testing::BuiltinHarness harness;
   DialogServices services{none, {}, {}};
