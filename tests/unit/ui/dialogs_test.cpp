@@ -112,24 +112,28 @@ TEST(SelectionArgumentsTest, PlacePromptAndItems) {
 }
 
 TEST(SelectionResultTest, BitsTextsIndexesAndTheEndsWithoutChoice) {
+  using End = SelectionOutcome::End;
   const std::vector<std::u16string> items{u"a", u"b", u"c"};
-  const SelectionOutcome bc{SelectionOutcome::End::kChosen, {1, 2}};
   struct Case {
     std::int64_t kind;
-    SelectionOutcome outcome;
+    End end;
+    std::vector<std::size_t> chosen;
     std::string expected;
   };
-  const Case cases[] = {
-      {kSlctChk + kSlctStr, bc, "8:b\tc"},
-      {kSlctChk + kSlctNum, bc, "8:1\t2"},
-      {kSlctChk, bc, "5:6"},
-      {1, {SelectionOutcome::End::kChosen, {0}}, "5:1"},
-      {kSlctLst, {SelectionOutcome::End::kChosen, {}}, "5:0"},
-      {1, {SelectionOutcome::End::kDismissed, {}}, "3:-1"},
-      {kSlctStr, {SelectionOutcome::End::kTimedOut, {}}, "3:0"},
+  const std::vector<Case> cases{
+      {kSlctChk + kSlctStr, End::kChosen, {1, 2}, "8:b\tc"},
+      {kSlctChk + kSlctNum, End::kChosen, {1, 2}, "8:1\t2"},
+      {kSlctChk, End::kChosen, {1, 2}, "5:6"},
+      {1, End::kChosen, {0}, "5:1"},
+      {kSlctLst, End::kChosen, {}, "5:0"},
+      {1, End::kDismissed, {}, "3:-1"},
+      {kSlctStr, End::kTimedOut, {}, "3:0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Describe(SelectionResult(c.kind, c.outcome, items)), c.expected) << c.kind;
+    SelectionOutcome outcome;
+    outcome.end = c.end;
+    outcome.chosen = c.chosen;
+    EXPECT_EQ(Describe(SelectionResult(c.kind, outcome, items)), c.expected) << c.kind;
   }
 }
 
