@@ -121,6 +121,9 @@ class BuiltinContext {
   // Runs the work on the main thread and waits for it; at once when the caller is the main
   // thread. An exception thrown by the work comes back to the caller.
   virtual void RunOnMainThread(const std::function<void()>& work) = 0;
+  // Runs a wait for the user (a modal dialog) with the engine lock let go, so that script
+  // threads go on meanwhile and can answer the dialog.
+  virtual void WaitForUser(const std::function<void()>& modal) { modal(); }
 };
 
 // What the check of a built-in call asks of the check pass.

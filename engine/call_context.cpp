@@ -148,4 +148,8 @@ void CallContext::RunOnMainThread(const std::function<void()>& work) {
   interpreter_.RunOnMainThread(work);
 }
 
+void CallContext::WaitForUser(const std::function<void()>& modal) {
+  interpreter_.WaitForUser(modal);
+}
+
 }  // namespace vesk::engine

@@ -48,6 +48,7 @@ class CallContext final : public builtins::BuiltinContext {
   void PumpMessages() override;
   bool Paused() override;
   void RunOnMainThread(const std::function<void()>& work) override;
+  void WaitForUser(const std::function<void()>& modal) override;
 
  private:
   // The parsed tree of an argument of the site (and its numeric form, if any), else the

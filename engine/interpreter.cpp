@@ -134,7 +134,13 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
     EngineLock& lock;
     ~Release() { lock.Unlock(); }
   } release{shared_->lock};
-  log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines, false);
+  std::optional<platform::FontChoice> font;
+  if (script_.options.defaultFont) {
+    font =
+        platform::FontChoice{script_.options.defaultFont->name, script_.options.defaultFont->size};
+  }
+  log_.StartRun(script_.options.logFile, script_.options.logPath, script_.options.logLines, false,
+                std::move(font));
   if (repetition_++ > 0) {
     store_.RestoreGlobals(snapshot_);
   }

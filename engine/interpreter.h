@@ -193,6 +193,9 @@ class Interpreter final : public values::EvalHost,
   void RunWorker(Worker& worker);
   // Runs the work on the main thread and waits for it (at once on the main thread).
   void RunOnMainThread(const std::function<void()>& work);
+  // A modal wait for the user on the main thread, with the engine lock let go (requests of
+  // script threads are served while it waits).
+  void WaitForUser(const std::function<void()>& modal);
   void ServeRequests();
   // End of run: every script thread has a few seconds to see the stop; the rest are left.
   void WaitForThreads();

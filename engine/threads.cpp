@@ -87,6 +87,12 @@ void Interpreter::RunOnMainThread(const std::function<void()>& work) {
   shared.requests.RunAndWait(work, thread);
 }
 
+void Interpreter::WaitForUser(const std::function<void()>& modal) {
+  // Called on the main thread (the dialogs are main-thread built-ins), which must never park.
+  EngineUnlocked unlocked(shared_->lock, nullptr);
+  modal();
+}
+
 // Runs on the main thread, holding the engine lock, with the requester's view of the engine
 // (its frames, its stop mask), as if the work ran in place.
 void Interpreter::ServeRequests() {

@@ -78,10 +78,21 @@ struct WindowBounds {
   bool operator==(const WindowBounds&) const = default;
 };
 
-// The log window: the face of the log that a person sees.
+// A font by name and height in pixels, as the program's windows take it.
+struct FontChoice {
+  std::u16string name;
+  int size = 0;
+  bool operator==(const FontChoice&) const = default;
+};
+
+// The log window: the face of the log that a person sees. Showing it or adding lines never
+// takes the keyboard focus or the foreground from the window a script works on.
 class LogWindow {
  public:
   virtual ~LogWindow() = default;
+  // Makes the window now, hidden, so that it exists (and can be found) for the program's
+  // whole life. A platform without windows has nothing to make.
+  virtual void Create() {}
   virtual void AppendLine(std::u16string_view text) = 0;
   virtual void ReplaceLines(const std::u16string* lines, std::size_t count) = 0;
   virtual void Clear() = 0;
@@ -93,6 +104,11 @@ class LogWindow {
   virtual void SetBounds(const WindowBounds& bounds) = 0;
   virtual std::u16string Caption() = 0;
   virtual void SetCaption(std::u16string_view caption) = 0;
+  // The font of the lines.
+  virtual void SetFont(const FontChoice& font) { (void)font; }
+  // The desktop's work area, where the window is placed when first shown; an empty area
+  // when the platform has no desktop.
+  virtual WindowBounds WorkArea() { return {}; }
 };
 
 enum class MessageBoxResult { Ok, Cancel, Yes, No };

@@ -7,6 +7,7 @@
 #include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "desktop/process_builtins.h"
+#include "ui/dialog_builtins.h"
 
 namespace vesk::shell {
 
@@ -18,6 +19,7 @@ void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
   desktop::RegisterImageBuiltins(registry, libraries.images);
   desktop::RegisterProcessBuiltins(registry, libraries.processes);
   desktop::RegisterControlBuiltins(registry, libraries.controls);
+  ui::RegisterDialogBuiltins(registry, libraries.dialogs);
   com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
 }
 

@@ -21,6 +21,10 @@ class ScreenImages;
 struct ProcessServices;
 }  // namespace vesk::desktop
 
+namespace vesk::ui {
+struct DialogServices;
+}
+
 namespace vesk::shell {
 
 // What the libraries' routines keep; each must live as long as the registry.
@@ -30,6 +34,7 @@ struct BuiltinLibraries {
   desktop::ScreenImages& images;
   desktop::ProcessServices& processes;
   desktop::ControlServices& controls;
+  ui::DialogServices& dialogs;
   com::ComSession& com;
   std::function<void()> comObjectCreated;  // a created object marks the run for a COM restart
 };

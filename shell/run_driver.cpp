@@ -25,6 +25,11 @@ std::u16string FolderWithSeparator(std::u16string_view path) {
                                             : std::u16string(path.substr(0, slash + 1));
 }
 
+std::u16string FileName(std::u16string_view path) {
+  std::size_t slash = path.find_last_of(u"\\/");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::u16string FileNameWithoutExtension(std::u16string_view path) {
   std::size_t slash = path.find_last_of(u"\\/");
   std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
@@ -91,8 +96,9 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
       desktop::ControlServices{*desktopServices_, *controls_});
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
+  programConstants_ = std::make_unique<ProgramConstantSources>(values::ConstantSourcesInUse());
   desktopConstants_ =
-      std::make_unique<desktop::DesktopConstantSources>(*desktop_, values::ConstantSourcesInUse());
+      std::make_unique<desktop::DesktopConstantSources>(*desktop_, *programConstants_);
   automation_ = platform::CreatePlatformAutomation();
   engine_->SetAutomation(*automation_);
   comConstants_ = std::make_unique<com::ComConstantSources>(engine_->Com(), *desktopConstants_);
@@ -120,12 +126,18 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
       .state = {}});
   dlls_ = platform::CreatePlatformDllLibraries();
   engine_->SetDllLibraries(dlls_.get());
+  scriptDialogs_ = platform::CreatePlatformScriptDialogs();
+  dialogServices_ = std::make_unique<ui::DialogServices>(
+      ui::DialogServices{.dialogs = *scriptDialogs_,
+                         .applicationTitle = [this] { return applicationTitle_; },
+                         .fontOption = [this] { return log_->RunFontOption(); }});
   RegisterBuiltinLibraries(engine_->Builtins(),
                            BuiltinLibraries{.files = engine_->Files(),
                                             .desktop = *desktopServices_,
                                             .images = *screenImages_,
                                             .processes = *processServices_,
                                             .controls = *controlServices_,
+                                            .dialogs = *dialogServices_,
                                             .com = engine_->Com(),
                                             .comObjectCreated = [engine = engine_.get()] {
                                               engine->SetComRestartFlag();
@@ -218,6 +230,12 @@ bool RunDriver::SetScript(std::u16string_view specification, bool fromCommandLin
       return false;
     }
     host_.files.SetCurrentDirectory(script_->folder);
+    // The main window's caption and the application title name the script; the script's
+    // name (GET_VESK_NAME, its own INI file) is taken from there in every launch mode.
+    const std::u16string name = FileName(script_->path);
+    programConstants_->SetMainWindowTitle(name);
+    applicationTitle_ = u"VESK - " + name;
+    log_->SetApplicationTitle(applicationTitle_);
   } catch (const std::exception& error) {
     ReportShellError(u"SetFnCrntDir:" + ExceptionText(error));
   }
@@ -460,10 +478,8 @@ bool RunDriver::ResumeAfterRestart() {
     SetScript(record->scriptSpecification, false);
   }
   if (std::optional<TextFileContent> saved = ReadTextFile(host_, savedLog)) {
-    log_->RestoreWindowLines(std::move(saved->lines));
+    log_->RestoreWindow(std::move(saved->lines), record->logCaption);
     host_.files.RemoveFile(savedLog);
-    host_.logWindow.SetCaption(record->logCaption);
-    host_.logWindow.SetVisible(true);
   }
   if (carryOver_ != nullptr) {
     const std::u16string savedSeen = InSettingsFolder(kSavedWindowSeenFile);

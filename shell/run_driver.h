@@ -22,12 +22,15 @@
 #include "platform/host.h"
 #include "platform/power.h"
 #include "platform/screen.h"
+#include "platform/script_dialogs.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
+#include "shell/program_constant_sources.h"
 #include "shell/restart_record.h"
 #include "shell/run_program.h"
 #include "shell/set_script.h"
 #include "shell/settings_file.h"
+#include "ui/dialog_builtins.h"
 #include "ui/log.h"
 
 namespace vesk::shell {
@@ -94,6 +97,8 @@ class RunDriver : public ShellErrorSink {
   // every run and when the driver goes.
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<desktop::DesktopServices> desktopServices_;
+  // The constants the program answers (the running script's name), under the desktop's.
+  std::unique_ptr<ProgramConstantSources> programConstants_;
   std::unique_ptr<desktop::DesktopConstantSources> desktopConstants_;
   std::unique_ptr<com::ComConstantSources> comConstants_;
   // The control built-ins' messages to other programs' controls.
@@ -111,6 +116,10 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<desktop::ProcessServices> processServices_;
   // What DEF_DLL calls load their DLLs with and call through.
   std::unique_ptr<platform::DllLibraries> dlls_;
+  // The script's own dialogs (MSGBOX, INPUT, SLCTBOX, POPUPMENU).
+  std::unique_ptr<platform::ScriptDialogs> scriptDialogs_;
+  std::unique_ptr<ui::DialogServices> dialogServices_;
+  std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.
   std::optional<std::intptr_t> pendingRestart_;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "ui/log_window_place.h"
+#include "ui/window_fonts.h"
 #include "values/text_file.h"
 #include "values/unicode.h"
 
@@ -49,7 +51,10 @@ int ClampLogLines(int lines) {
 }
 
 Log::Log(platform::Host& host, Config config)
-    : host_(host), config_(std::move(config)), lineLimit_(config_.lineLimit) {}
+    : host_(host), config_(std::move(config)), lineLimit_(config_.lineLimit) {
+  host_.logWindow.Create();
+  host_.logWindow.SetFont(LogWindowFont(std::nullopt));
+}
 
 void Log::AddLogLine(std::u16string_view text) {
   host_.logWindow.AppendLine(text);
@@ -68,8 +73,22 @@ void Log::AddLogLine(std::u16string_view text) {
     windowLineCount_ = lines.size();
   }
   if (showFlag_ && !host_.logWindow.IsVisible()) {
-    host_.logWindow.SetVisible(true);
+    ShowWindow();
   }
+}
+
+void Log::ShowWindow() {
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    host_.logWindow.SetCaption(applicationTitle_);
+    std::optional<platform::WindowBounds> mainWindow;
+    if (mainWindowLocator_) {
+      mainWindow = mainWindowLocator_();
+    }
+    host_.logWindow.SetBounds(
+        FirstShowPlace(host_.logWindow.Bounds(), mainWindow, host_.logWindow.WorkArea()));
+  }
+  host_.logWindow.SetVisible(true);
 }
 
 void Log::AppendLogFile(std::u16string_view text) {
@@ -101,8 +120,11 @@ void Log::FlushLogFile() {
 }
 
 void Log::StartRun(std::optional<int> modeOption, std::optional<std::u16string> pathOption,
-                   std::optional<int> linesOption, bool keepWindowText) {
+                   std::optional<int> linesOption, bool keepWindowText,
+                   std::optional<platform::FontChoice> fontOption) {
   host_.logWindow.SetVisible(false);
+  fontOption_ = std::move(fontOption);
+  host_.logWindow.SetFont(LogWindowFont(fontOption_));
   showFlag_ = true;
   if (keepWindowAtNextRun_) {
     keepWindowText = true;
@@ -128,10 +150,14 @@ void Log::StartRun(std::optional<int> modeOption, std::optional<std::u16string> 
 
 void Log::SetShowFlag(bool show) {
   showFlag_ = show;
-  host_.logWindow.SetVisible(show);
+  if (show) {
+    ShowWindow();
+  } else {
+    host_.logWindow.SetVisible(false);
+  }
 }
 
-void Log::RestoreWindowLines(std::vector<std::u16string> lines) {
+void Log::RestoreWindow(std::vector<std::u16string> lines, std::u16string_view caption) {
   const auto limit = static_cast<std::size_t>(lineLimit_);
   if (lines.size() > limit) {
     lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(limit));
@@ -140,6 +166,10 @@ void Log::RestoreWindowLines(std::vector<std::u16string> lines) {
   windowLineCount_ = lines.size();
   mirror_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
   keepWindowAtNextRun_ = true;
+  // The window comes back as it was: its place and caption are the previous instance's.
+  shownOnce_ = true;
+  host_.logWindow.SetCaption(caption);
+  host_.logWindow.SetVisible(true);
 }
 
 void Log::LoadFileBufferOnce() {

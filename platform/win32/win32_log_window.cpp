@@ -11,12 +11,11 @@ namespace {
 
 constexpr int kEditId = 1;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
-constexpr DWORD kWindowExStyle = WS_EX_TOPMOST;
+// Shown by the program it never activates itself (a window manager would otherwise give the
+// new window the focus); the user's click takes that away and activates it as usual.
+constexpr DWORD kWindowExStyle = WS_EX_TOPMOST | WS_EX_NOACTIVATE;
 // The part of the window that must stay on the desktop, in pixels.
 constexpr int kReachableMargin = 60;
-// The memo font of the log; Windows substitutes another when it is missing.
-constexpr const wchar_t* kFontName = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
-constexpr int kFontHeight = 13;
 
 // The text as the edit control needs it: every line break "\r\n", no null characters.
 std::wstring ControlText(std::u16string_view text) {
@@ -65,6 +64,13 @@ LRESULT CALLBACK LogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    case WM_MOUSEACTIVATE: {
+      const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+      if ((exStyle & WS_EX_NOACTIVATE) != 0) {
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_NOACTIVATE));
+      }
+      return MA_ACTIVATE;
+    }
     case WM_CLOSE:
       // The log lives as long as the program: closing only hides it.
       ShowWindow(window, SW_HIDE);
@@ -145,14 +151,42 @@ bool Win32LogWindow::EnsureCreated() {
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
   SetWindowLongPtrW(edit_, GWLP_USERDATA,
                     SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
-  HFONT font = CreateFontW(-kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, kFontName);
-  if (font != nullptr) {
-    font_ = font;
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (!fontChoice_.name.empty()) {
+    FontChoice font = fontChoice_;
+    fontChoice_ = {};
+    SetFont(font);
   }
   return true;
+}
+
+void Win32LogWindow::SetFont(const FontChoice& font) {
+  if (font == fontChoice_ && font_ != nullptr) {
+    return;
+  }
+  fontChoice_ = font;
+  if (window_ == nullptr) {
+    return;  // Taken when the window is made.
+  }
+  // Windows substitutes another font when the one named is missing.
+  HFONT made = CreateFontW(-font.size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, win32::ToWide(font.name).c_str());
+  if (made == nullptr) {
+    return;
+  }
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+  if (font_ != nullptr) {
+    DeleteObject(static_cast<HFONT>(font_));
+  }
+  font_ = made;
+}
+
+WindowBounds Win32LogWindow::WorkArea() {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+    return {};
+  }
+  return WindowBounds{area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 void Win32LogWindow::AppendLine(std::u16string_view text) {
@@ -205,7 +239,12 @@ void Win32LogWindow::SetVisible(bool visible) {
   if (!EnsureCreated()) {
     return;
   }
+  if (!IsWindowVisible(window_)) {
+    const LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE);
+    SetWindowLongPtrW(window_, GWL_EXSTYLE, exStyle | WS_EX_NOACTIVATE);
+  }
   KeepReachable();
+  ShowWindow(window_, SW_SHOWNOACTIVATE);
   SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ScrollToEnd();

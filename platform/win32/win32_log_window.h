@@ -1,6 +1,7 @@
 // The log window: a small stay-on-top window with a read-only multi-line edit control.
-// It is created on first use by the thread that uses it (the main thread), whose message
-// processing then serves it.
+// It is created by the thread that uses it (the main thread), whose message processing then
+// serves it. It is shown without activation: the window a script works on keeps the
+// keyboard focus.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,9 @@ class Win32LogWindow final : public LogWindow {
   void SetBounds(const WindowBounds& bounds) override;
   std::u16string Caption() override;
   void SetCaption(std::u16string_view caption) override;
+  void Create() override { EnsureCreated(); }
+  void SetFont(const FontChoice& font) override;
+  WindowBounds WorkArea() override;
 
   // The top-level window and its edit control (created when needed).
   HWND__* Window();
@@ -48,6 +52,7 @@ class Win32LogWindow final : public LogWindow {
   HWND__* window_ = nullptr;
   HWND__* edit_ = nullptr;
   void* font_ = nullptr;
+  FontChoice fontChoice_;
   // Lines in the edit control, counted as given (a line may hold line breaks itself).
   std::size_t lineCount_ = 0;
 };

@@ -192,13 +192,13 @@ class RestartTest : public ::testing::Test {
 TEST_F(RestartTest, TheNewInstanceGetsTheLogWindowAndPlaysTheScriptAgain) {
   // The first instance: its log window where the user put it.
   env_.logWindow.bounds = {300, 200, 420, 160};
-  env_.logWindow.caption = u"My, log";
+  // Its caption is the application title it took when it first showed.
   RunDriver first(env_.host, ProgramOptions{.console = true, .restartSwitches = {u"/console"}});
   EXPECT_EQ(first.Run({u"C:\\WORK\\S.VSK", u"p 1"}), 0);
   EXPECT_EQ(env_.logWindow.lines, (Lines{u"first run"}));
   EXPECT_FALSE(env_.logWindow.IsVisible());
   EXPECT_EQ(env_.system.starts, (std::vector<Lines>{{u"/console", u"VESK_REBOOT_$2"}}));
-  EXPECT_EQ(Record(), u"1,300,200,420,160,My\uFF0C log,C:\\WORK\\S.VSK \"p 1\"");
+  EXPECT_EQ(Record(), u"1,300,200,420,160,VESK - S.VSK,C:\\WORK\\S.VSK \"p 1\"");
   EXPECT_EQ(FileLines(kSavedLog), (Lines{u"first run"}));
 
   // The second instance, as the first started it.
@@ -206,7 +206,7 @@ TEST_F(RestartTest, TheNewInstanceGetsTheLogWindowAndPlaysTheScriptAgain) {
   EXPECT_EQ(Run({u"VESK_REBOOT_$2"}), 0);
   EXPECT_EQ(env_.logWindow.lines, (Lines{u"first run", u"second run", u"parameter p 1"}));
   EXPECT_EQ(env_.logWindow.bounds, (WindowBounds{300, 200, 420, 160}));
-  EXPECT_EQ(env_.logWindow.caption, u"My\uFF0C log");
+  EXPECT_EQ(env_.logWindow.caption, u"VESK - S.VSK");
   EXPECT_TRUE(env_.dialogs.messages.empty());
   EXPECT_TRUE(env_.system.starts.empty());
   EXPECT_EQ(Record(), std::nullopt);

@@ -1,0 +1,50 @@
+// The constants that the program itself answers: the main window's title, which names the
+// running script (GET_VESK_NAME, and the script's own INI file). The run driver sets it
+// whenever it takes a script, whatever window exists, so every launch mode sees the same
+// name. Every other source is asked of the sources it wraps.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "language/constants.h"
+
+namespace vesk::shell {
+
+class ProgramConstantSources final : public values::ConstantSources {
+ public:
+  // `rest` must outlive this object.
+  explicit ProgramConstantSources(values::ConstantSources& rest) : rest_(rest) {}
+
+  // The title: the script file's name (script threads read it while the main thread may set
+  // it again).
+  void SetMainWindowTitle(std::u16string_view title) {
+    const std::lock_guard lock(mutex_);
+    title_ = title;
+  }
+
+  int ScreenWidth() override { return rest_.ScreenWidth(); }
+  int ScreenHeight() override { return rest_.ScreenHeight(); }
+  int ColorDepth() override { return rest_.ColorDepth(); }
+  int CursorX() override { return rest_.CursorX(); }
+  int CursorY() override { return rest_.CursorY(); }
+  bool ComErrorFlag() override { return rest_.ComErrorFlag(); }
+  std::u16string WindowsDirectory() override { return rest_.WindowsDirectory(); }
+  std::u16string SystemDirectory() override { return rest_.SystemDirectory(); }
+  std::u16string CurrentDirectory() override { return rest_.CurrentDirectory(); }
+  std::u16string ProgramDirectory() override { return rest_.ProgramDirectory(); }
+  std::u16string AppDataDirectory() override { return rest_.AppDataDirectory(); }
+  std::u16string MainWindowTitle() override {
+    const std::lock_guard lock(mutex_);
+    return title_;
+  }
+  bool IsBuiltExecutable() override { return rest_.IsBuiltExecutable(); }
+
+ private:
+  values::ConstantSources& rest_;
+  std::mutex mutex_;
+  std::u16string title_;
+};
+
+}  // namespace vesk::shell
