@@ -173,15 +173,19 @@ TEST(SharedTexts, CopiesAndPartsAreIndependentValues) {
   ScriptValue original = ScriptValue::String(long_text + u"end");
   ScriptValue copy = original;
   EXPECT_EQ(copy.Text().data(), original.Text().data());  // shared, not copied
-  const ScriptValue part = ScriptValue::StringPart(original, 4000, 1003);
-  EXPECT_EQ(part.Text().data(), original.Text().data() + 4000);
-  EXPECT_EQ(part.Text(), std::u16string(1000, u'x') + u"end");
+  const ScriptValue part = ScriptValue::StringPart(original, 1000, 4003);
+  EXPECT_EQ(part.Text().data(), original.Text().data() + 1000);
+  EXPECT_EQ(part.Text(), std::u16string(4000, u'x') + u"end");
+  const ScriptValue partOfPart = ScriptValue::StringPart(part, 2000, 2003);
+  EXPECT_EQ(partOfPart.Text().data(), original.Text().data() + 3000);
+  EXPECT_EQ(partOfPart.Text(), std::u16string(2000, u'x') + u"end");
 
   copy.MutableText() += u"!";
   original.MutableText()[0] = u'y';
   EXPECT_EQ(copy.Text(), long_text + u"end!");
   EXPECT_EQ(original.Text(), u"y" + long_text.substr(1) + u"end");
-  EXPECT_EQ(part.Text(), std::u16string(1000, u'x') + u"end");
+  EXPECT_EQ(part.Text(), std::u16string(4000, u'x') + u"end");
+  EXPECT_EQ(partOfPart.Text(), std::u16string(2000, u'x') + u"end");
 
   // A small part is copied: it does not keep the long text alive.
   const ScriptValue small = ScriptValue::StringPart(original, 10, 100);
@@ -194,7 +198,8 @@ TEST(SharedTexts, CopiesAndPartsAreIndependentValues) {
   EXPECT_EQ(shortText.Text(), u"abc");
   EXPECT_EQ(shortCopy.Text(), u"abcdef");
   EXPECT_TRUE(ScriptValue::String(u"abcdef") == shortCopy);
-  EXPECT_TRUE(ScriptValue::StringPart(original, 1, 5000) == ScriptValue::String(long_text.substr(0, 4999) + u"e"));
+  EXPECT_TRUE(ScriptValue::StringPart(original, 1, 5000) ==
+              ScriptValue::String(long_text.substr(0, 4999) + u"e"));
 }
 
 TEST(NumericText, Rules) {
