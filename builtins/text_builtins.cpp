@@ -106,7 +106,8 @@ void Replace(BuiltinCall& call) {
     call.result = TextPart(call.args, 1, 0, text.size());
     return;
   }
-  call.result = ScriptValue::String(values::ReplaceAll(text, search, call.args.Text(3), ignoreCase));
+  call.result =
+      ScriptValue::String(values::ReplaceAll(text, search, call.args.Text(3), ignoreCase));
 }
 
 // ---------------------------------------------------------------------------------------

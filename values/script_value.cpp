@@ -935,16 +935,28 @@ bool IsAscii(std::u16string_view text) {
   return any < 0x80;
 }
 
-// ASCII without an escape ("<#"): a text that compares unit by unit. One pass over the text
-// that the compiler vectorises, the search for "<#" only where a "<" is.
+// ASCII without an escape ("<#"): a text that compares unit by unit. One pass over the text,
+// four units at a time, the search for "<#" only when a "<" is there.
 bool IsPlainAscii(std::u16string_view text) {
-  char16_t any = 0;
-  std::size_t opens = 0;
-  for (const char16_t c : text) {
-    any |= c;
-    opens += c == u'<' ? 1 : 0;
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+  constexpr std::uint64_t kOpen = kOnes * u'<';
+  std::uint64_t any = 0;
+  std::uint64_t opens = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint64_t units;
+    std::memcpy(&units, text.data() + i, sizeof units);
+    any |= units;
+    const std::uint64_t x = units ^ kOpen;  // a unit that is "<" becomes 0
+    opens |= (x - kOnes) & ~x & kHighs;
   }
-  return any < 0x80 && (opens == 0 || text.find(u"<#") == std::u16string_view::npos);
+  for (; i < text.size(); ++i) {
+    any |= text[i];
+    opens |= text[i] == u'<' ? 1 : 0;
+  }
+  return (any & ~(kOnes * 0x7F)) == 0 &&
+         (opens == 0 || text.find(u"<#") == std::u16string_view::npos);
 }
 
 int Sign(long long difference) {

@@ -114,14 +114,11 @@ class ScriptValue {
   static ScriptValue String(std::u16string_view text) {
     return ScriptValue(ValueKind::kString, SharedText(text));
   }
-  static ScriptValue String(const char16_t* text) {
-    return String(std::u16string_view(text));
-  }
+  static ScriptValue String(const char16_t* text) { return String(std::u16string_view(text)); }
   // Characters [offset, offset + length) of a string (inside its text), without copying a
   // long text (see SharedText::Part). A part of a text whose escapes were expanded has none
   // left to expand either.
-  static ScriptValue StringPart(const ScriptValue& string, std::size_t offset,
-                                std::size_t length) {
+  static ScriptValue StringPart(const ScriptValue& string, std::size_t offset, std::size_t length) {
     string.Expect(Holds::kText);
     ScriptValue part(ValueKind::kString, string.storage_.text.Part(offset, length));
     part.escapesExpanded_ = string.escapesExpanded_;

@@ -16,9 +16,7 @@ class SharedText {
   SharedText() noexcept = default;
   explicit SharedText(std::u16string&& text);
   explicit SharedText(std::u16string_view text);
-  SharedText(const SharedText& other) noexcept : size_(other.size_) {
-    CopyPayload(other);
-  }
+  SharedText(const SharedText& other) noexcept : size_(other.size_) { CopyPayload(other); }
   SharedText(SharedText&& other) noexcept : size_(other.size_) {
     std::memcpy(&payload_, &other.payload_, sizeof payload_);
     other.size_ = 0;
