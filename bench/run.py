@@ -5,16 +5,37 @@ the best wall time of a few runs (taken in turn), the ratio VESK/Python and the 
     python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [name ...]
 
 A program is a pair bench/programs/NAME.vsk and bench/programs/NAME.py that print the
-same lines; the outputs are compared so a benchmark never times a wrong answer.
+same lines; the outputs are compared so a benchmark never times a wrong answer. A program
+listed in INPUTS gets the name of an input file made for it as its one parameter.
 """
 import argparse
 import os
 import subprocess
+import random
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+
+
+def write_fields_file(path):
+    """About 10 MB of lines "name,amount,note <tag> note" (UTF-8, CR LF)."""
+    random.seed(7)
+    tags = ["urgent", "later", "done", "open"]
+    with open(path, "w", encoding="utf-8", newline="") as handle:
+        size = 0
+        row = 0
+        while size < 10 * 1024 * 1024:
+            row += 1
+            line = (f"name{random.randint(1, 99999)},{random.randint(0, 9999)},"
+                    f"note {row} <{random.choice(tags)}> {'x' * random.randint(0, 30)}\r\n")
+            handle.write(line)
+            size += len(line)
+
+
+INPUTS = {"long_file_fields": write_fields_file}
 
 
 def run_once(command):
@@ -75,11 +96,17 @@ def main():
         name[:-4] for name in os.listdir(folder) if name.endswith(".vsk"))
     print(f"{'program':<22}{'VESK s':>9}{'Python s':>10}{'ratio':>8}{'VESK KiB':>11}{'Python KiB':>12}")
     worst = 0.0
+    inputs = tempfile.TemporaryDirectory()
     for name in names:
         script = os.path.join(folder, name + ".vsk")
         python = os.path.join(folder, name + ".py")
         vesk_command = [options.vesk, script]
         python_command = [options.python, python]
+        if name in INPUTS:
+            path = os.path.join(inputs.name, name + ".txt")
+            INPUTS[name](path)
+            vesk_command.append(path)
+            python_command.append(path)
         vesk_time, vesk_output, python_time, python_output = best_of_both(
             vesk_command, python_command, options.runs)
         if vesk_output != python_output:

@@ -119,6 +119,13 @@ std::string UrlDecode(std::string_view bytes) {
   return out;
 }
 
+// The text of the first argument; a string is given back as it is, its text not copied.
+ScriptValue TextItself(const BuiltinArguments& args) {
+  if (args.Value(1).IsString())
+    return args.Value(1);
+  return ScriptValue::String(args.Text(1));
+}
+
 void Encode(BuiltinCall& call) {
   const platform::AnsiCodec& codec = values::AnsiCodecInUse();
   const BuiltinArguments& args = call.args;
@@ -138,7 +145,7 @@ void Encode(BuiltinCall& call) {
       call.result = ScriptValue::ByteString(values::Utf16ToUtf8(args.Text(1)));
       break;
     default:
-      call.result = ScriptValue::String(std::u16string(args.Text(1)));
+      call.result = TextItself(args);
       break;
   }
 }
@@ -161,7 +168,7 @@ void Decode(BuiltinCall& call) {
       call.result = ScriptValue::String(codec.Decode(BytesOf(value)));
       break;
     default:  // CODE_ANSI and unknown codes: the text itself
-      call.result = ScriptValue::String(std::u16string(args.Text(1)));
+      call.result = TextItself(args);
       break;
   }
 }

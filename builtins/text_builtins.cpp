@@ -21,29 +21,51 @@ using support::Concat;
 using support::IntegerResult;
 using values::ScriptValue;
 
+constexpr std::size_t kNotFound = std::u16string_view::npos;
+
 bool IgnoreCase(BuiltinCall& call) {
   return !call.context.Options().sameStr;
 }
 
-// 1-based position of the needle in the text, searching from the 0-based offset; 0 when it
-// is not there. An empty needle is never found.
-std::size_t Find(std::u16string_view text, std::u16string_view needle, std::size_t from = 0) {
-  if (needle.empty() || from > text.size())
-    return 0;
-  const std::size_t at = text.find(needle, from);
-  return at == text.npos ? 0 : at + 1;
+// How POS and BETWEENSTR compare: case ignored unless OPTION SAMESTR, and in Japanese mode
+// a YEN SIGN reads as a backslash.
+values::TextMatch SearchMatch(BuiltinCall& call) {
+  return {.ignoreCase = IgnoreCase(call), .yenIsBackslash = IsJapanese()};
+}
+
+// Characters [offset, offset + length) of argument `position`'s text: a string argument
+// shares its storage with the result instead of being copied (see ScriptValue::StringPart).
+ScriptValue TextPart(const BuiltinArguments& args, int position, std::size_t offset,
+                     std::size_t length) {
+  const ScriptValue& value = args.Value(position);
+  if (value.IsString())
+    return ScriptValue::StringPart(value, offset, length);
+  return ScriptValue::String(args.Text(position).substr(offset, length));
 }
 
 // ---------------------------------------------------------------------------------------
 // COPY, TRIM, CHR, ASC, REPLACE and CHGMOJ
 
 void Copy(BuiltinCall& call) {
-  call.result = ScriptValue::String(
-      support::CopyPart(call.args.Text(1), call.args.Integer(2), call.args.Integer(3)));
+  const std::u16string_view text = call.args.Text(1);
+  const std::int64_t start = std::max<std::int64_t>(call.args.Integer(2), 1);
+  const std::int64_t count = call.args.Integer(3);
+  if (count <= 0 || start > static_cast<std::int64_t>(text.size())) {
+    call.result = ScriptValue::String(std::u16string_view());
+    return;
+  }
+  const auto offset = static_cast<std::size_t>(start - 1);
+  const std::size_t length = std::min(static_cast<std::size_t>(std::min<std::int64_t>(
+                                          count, static_cast<std::int64_t>(text.size()))),
+                                      text.size() - offset);
+  call.result = TextPart(call.args, 1, offset, length);
 }
 
 void Trim(BuiltinCall& call) {
-  call.result = ScriptValue::String(std::u16string(values::TrimBlanks(call.args.Text(1))));
+  const std::u16string_view text = call.args.Text(1);
+  const std::u16string_view trimmed = values::TrimBlanks(text);
+  call.result = TextPart(call.args, 1, static_cast<std::size_t>(trimmed.data() - text.data()),
+                         trimmed.size());
 }
 
 void Chr(BuiltinCall& call) {
@@ -60,12 +82,32 @@ void Asc(BuiltinCall& call) {
   call.result = ScriptValue::ComInteger(values::ValueKind::kUnsignedInt, text.front());
 }
 
+bool HoldsYen(std::u16string_view text) {
+  return text.find(u'\u00A5') != text.npos;
+}
+
 void Replace(BuiltinCall& call) {
-  std::u16string text(call.args.Text(1));
-  std::u16string search(call.args.Text(2));
-  values::YenToBackslash(text, search, IsJapanese());
+  std::u16string_view text = call.args.Text(1);
+  std::u16string_view search = call.args.Text(2);
+  // In Japanese mode a YEN SIGN becomes a backslash in both texts (and so in the result).
+  std::u16string ownText;
+  std::u16string ownSearch;
+  if (IsJapanese() && (HoldsYen(text) || HoldsYen(search))) {
+    ownText = text;
+    ownSearch = search;
+    values::YenToBackslash(ownText, ownSearch, true);
+    text = ownText;
+    search = ownSearch;
+  }
+  const bool ignoreCase = IgnoreCase(call);
+  // Nothing to replace: the result is the text as it came, not a copy of it.
+  if (ownText.empty() &&
+      values::FindForward(text, search, 0, {.ignoreCase = ignoreCase}) == kNotFound) {
+    call.result = TextPart(call.args, 1, 0, text.size());
+    return;
+  }
   call.result =
-      ScriptValue::String(values::ReplaceAll(text, search, call.args.Text(3), IgnoreCase(call)));
+      ScriptValue::String(values::ReplaceAll(text, search, call.args.Text(3), ignoreCase));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -158,76 +200,77 @@ void Length(BuiltinCall& call) {
 // ---------------------------------------------------------------------------------------
 // POS and BETWEENSTR
 
+// The n-th occurrence (from the end for n < 0) of the needle; 1-based, 0 when there is none.
+// Later occurrences start after the first character of the previous one, so they may
+// overlap.
 void Pos(BuiltinCall& call) {
-  std::u16string needle(call.args.Text(1));
-  std::u16string text(call.args.Text(2));
-  std::int64_t n = call.args.Integer(3);
-  if (IgnoreCase(call)) {
-    values::ToUpperInPlace(needle);
-    values::ToUpperInPlace(text);
-  }
-  values::YenToBackslash(needle, text, IsJapanese());
+  const std::u16string_view needle = call.args.Text(1);
+  const std::u16string_view text = call.args.Text(2);
+  const std::int64_t n = call.args.Integer(3);
+  const values::TextMatch match = SearchMatch(call);
   const bool fromEnd = n < 0;
-  if (fromEnd) {
-    n = -n;
-    needle = values::ReverseText(needle);
-    text = values::ReverseText(text);
+  const std::uint64_t rounds =
+      fromEnd ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::size_t at = fromEnd ? values::FindBackward(text, needle, text.size(), match)
+                           : values::FindForward(text, needle, 0, match);
+  for (std::uint64_t round = 1; round < rounds && at != kNotFound; ++round) {
+    if (!fromEnd)
+      at = values::FindForward(text, needle, at + 1, match);
+    else
+      at = at == 0 ? kNotFound : values::FindBackward(text, needle, at - 1, match);
   }
-  std::size_t position = Find(text, needle);
-  // Later occurrences start after the first character of the previous one, so they may
-  // overlap.
-  for (std::int64_t round = 1; round < n && position != 0; ++round)
-    position = Find(text, needle, position);
-  if (position != 0 && fromEnd)
-    position = text.size() - position - needle.size() + 2;
-  call.result = IntegerResult(static_cast<std::int64_t>(position));
+  call.result = IntegerResult(at == kNotFound ? 0 : static_cast<std::int64_t>(at) + 1);
 }
 
+// The text between the n-th `from` and the `to` after it; for n < 0, between the n-th `to`
+// from the end and the `from` before it. Empty when either is missing.
 void BetweenStr(BuiltinCall& call) {
-  const std::u16string original(call.args.Text(1));
-  std::u16string text = original;
-  std::u16string from(call.args.Text(2));
-  std::u16string to(call.args.Text(3));
-  std::u16string fourth(call.args.Text(4));
+  const std::u16string_view text = call.args.Text(1);
+  const std::u16string_view from = call.args.Text(2);
+  const std::u16string_view to = call.args.Text(3);
   std::int64_t n = call.args.Integer(4);
   call.result = ScriptValue();
-  if (IgnoreCase(call)) {
-    values::ToUpperInPlace(text);
-    values::ToUpperInPlace(from);
-    values::ToUpperInPlace(to);
-  }
-  values::YenToBackslash(text, from, IsJapanese());
-  values::YenToBackslash(to, fourth, IsJapanese());
   if (n == 0)
     n = 1;
+  const values::TextMatch match = SearchMatch(call);
   const bool fromEnd = n < 0;
-  if (fromEnd) {
-    n = -n;
-    text = values::ReverseText(text);
-    const std::u16string reversedFrom = values::ReverseText(to);
-    to = values::ReverseText(from);
-    from = reversedFrom;
-  }
-  // Offsets into text: where the current search starts, and the part found.
-  std::size_t searchFrom = 0;
+  const std::uint64_t rounds =
+      fromEnd ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  // The part found: [begin, end) of the text.
   std::size_t begin = 0;
   std::size_t end = 0;
-  for (std::int64_t round = 1; round <= n; ++round) {
-    const std::size_t fromAt = Find(text, from, searchFrom);
-    if (fromAt == 0)
-      return;
-    begin = fromAt - 1 + from.size();
-    const std::size_t toAt = Find(text, to, begin);
-    if (toAt == 0)
-      return;
-    end = toAt - 1;
-    searchFrom = end + to.size();
+  if (!fromEnd) {
+    std::size_t searchFrom = 0;
+    for (std::uint64_t round = 1; round <= rounds; ++round) {
+      const std::size_t fromAt = values::FindForward(text, from, searchFrom, match);
+      if (fromAt == kNotFound)
+        return;
+      begin = fromAt + from.size();
+      const std::size_t toAt = values::FindForward(text, to, begin, match);
+      if (toAt == kNotFound)
+        return;
+      end = toAt;
+      searchFrom = end + to.size();
+    }
+  } else {
+    // Mirrored: `to` is searched backward first, then `from` before it. `limit` is the
+    // end (exclusive) of the part of the text still open to the search.
+    std::size_t limit = text.size();
+    for (std::uint64_t round = 1; round <= rounds; ++round) {
+      if (to.empty() || limit < to.size())
+        return;
+      const std::size_t toAt = values::FindBackward(text, to, limit - to.size(), match);
+      if (toAt == kNotFound || toAt < from.size())
+        return;
+      const std::size_t fromAt = values::FindBackward(text, from, toAt - from.size(), match);
+      if (fromAt == kNotFound)
+        return;
+      begin = fromAt + from.size();
+      end = toAt;
+      limit = fromAt;
+    }
   }
-  // Case and direction come from the text as given; reversal keeps the code units of each
-  // character together, so offsets mirror.
-  const std::size_t length = original.size();
-  const std::size_t first = fromEnd ? length - end : begin;
-  call.result = ScriptValue::String(original.substr(first, end - begin));
+  call.result = TextPart(call.args, 1, begin, end - begin);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -248,14 +291,22 @@ void Token(BuiltinCall& call) {
   const std::optional<ScriptValue> value = context.Evaluate(target);
   if (!value)
     return;
-  std::optional<std::u16string> source = values::ToText(*value);
-  if (!source)  // an array: cutting it would lose it
-    throw BuiltinError(TokenNoTextMessage(target));
+  // A string is cut where it is: the token is copied, the rest shares its storage.
+  std::optional<std::u16string> made;
+  std::u16string_view source;
+  if (value->IsString()) {
+    source = value->Text();
+  } else {
+    made = values::ToText(*value);
+    if (!made)  // an array: cutting it would lose it
+      throw BuiltinError(TokenNoTextMessage(target));
+    source = *made;
+  }
 
-  std::u16string_view rest = *source;
+  std::u16string_view rest = source;
   char16_t cutBy = u'\0';
-  const std::u16string token(
-      values::TokenSplitterWithDelimiter(rest, delimiters, quotes, false, false, skip, cutBy));
+  const std::u16string_view token =
+      values::TokenSplitterWithDelimiter(rest, delimiters, quotes, false, false, skip, cutBy);
   if (skip) {
     while (!rest.empty() && delimiters.find(rest.front()) != delimiters.npos &&
            !(quotes && rest.front() == u'"')) {
@@ -263,8 +314,14 @@ void Token(BuiltinCall& call) {
     }
   }
   call.result = ScriptValue::String(token);
-  ScriptValue remainder =
-      cutBy == u'\0' && rest.empty() ? ScriptValue() : ScriptValue::String(std::u16string(rest));
+  ScriptValue remainder;
+  if (cutBy != u'\0' || !rest.empty()) {
+    const std::size_t offset =
+        rest.empty() ? 0 : static_cast<std::size_t>(rest.data() - source.data());
+    remainder = value->IsString() && !rest.empty()
+                    ? ScriptValue::StringPart(*value, offset, rest.size())
+                    : ScriptValue::String(rest);
+  }
   context.Assign(target, std::move(remainder));
 }
 

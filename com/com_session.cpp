@@ -40,7 +40,7 @@ std::optional<ChainStart> StartOfChain(ScriptSide& side, std::u16string_view cha
     const ScriptValue& with = side.WithTarget();
     if (with.IsString()) {
       // A module's name: the chain continues from the module.
-      withChain = with.Text() + std::u16string(chain);
+      withChain = std::u16string(with.Text()) + std::u16string(chain);
       chain = withChain;
     } else if (with.IsObject()) {
       start.value = with;

@@ -50,7 +50,7 @@ platform::Variant Natural(const ScriptValue& value) {
     case ValueKind::kNull:
       return Integer(static_cast<std::uint16_t>(value.KindCode()), 0);
     case ValueKind::kString:
-      return Text(value.Text());
+      return Text(std::u16string(value.Text()));
     case ValueKind::kByteString:
       return Text(values::ToText(value).value_or(std::u16string()));
     case ValueKind::kObject: {
@@ -103,7 +103,7 @@ platform::Variant ToArgument(const ScriptValue& value) {
     case ValueKind::kString:
       if (value.Text() == u"__EMPTYPARAM__")
         return Integer(kErrorType, platform::kStatusParamNotFound);
-      return Text(value.Text());
+      return Text(std::u16string(value.Text()));
     default:
       return Natural(value);
   }

@@ -727,6 +727,13 @@ bool Interpreter::BindArray(const FunctionInfo::Parameter& parameter, std::u16st
            true);
     return false;
   }
+  if (part->offset == 0 && part->count == source->Size() && part->bounds == source->Bounds()) {
+    // The whole array: its elements are shared until the function or the caller writes.
+    // Taken before the declaration, which may move the source.
+    const values::Variable whole = *source;
+    store_.DeclareVariable(vars, parameter.name, {}).ShareFrom(whole);
+    return true;
+  }
   const std::vector<values::ScriptValue> elements(
       source->Elements().begin() + static_cast<std::ptrdiff_t>(part->offset),
       source->Elements().begin() + static_cast<std::ptrdiff_t>(part->offset + part->count));

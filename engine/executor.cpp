@@ -474,7 +474,7 @@ bool Interpreter::AppendInPlace(Frame& frame, const LineRecord& record) {
     AppendText(*variable, appended, false);
     return true;
   }
-  std::u16string text = before->front().Text();
+  std::u16string text(before->front().Text());
   text.append(appended);
   values::ScriptValue joined = values::ScriptValue::String(std::move(text));
   StoreInto(frame, *record.target,

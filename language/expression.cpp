@@ -119,7 +119,17 @@ bool Add(const ScriptValue& left, const ScriptValue& right, bool byteTextResult,
     return true;
   }
   if (left.IsString() && right.IsString()) {
+    // Two texts with their escapes expanded can only form a new one across the joint: with
+    // no "<#" near it the joined text needs no scan when it is finished. (Read before the
+    // join, which may end the value an operand lives in.)
+    const bool expanded = left.EscapesExpanded() && right.EscapesExpanded();
+    const std::size_t joint = left.Text().size();
     Join(left.Text(), right.Text(), out);
+    constexpr std::size_t kReach = 8;  // longer than any escape
+    const std::size_t from = joint > kReach ? joint - kReach : 0;
+    if (expanded && out.Get().Text().substr(from, joint - from + kReach).find(u"<#") ==
+                        std::u16string_view::npos)
+      out.Mutable().MarkEscapesExpanded();
     return true;
   }
   if (left.IsByteString() && right.IsByteString()) {

@@ -96,6 +96,12 @@ class Variable {
     return storage_ == elements;
   }
   std::vector<ScriptValue>& MutableElements() { return Mutable(); }
+  // Takes the bounds and the elements of the other variable, the elements shared until one
+  // of the two writes (a copy that costs the same whatever the size).
+  void ShareFrom(const Variable& other) {
+    bounds_ = other.bounds_;
+    storage_ = other.storage_;
+  }
 
   // New bounds; the storage is resized to match, elements keep their offsets and new ones
   // are empty. Throws std::length_error when the element count does not fit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -203,7 +204,7 @@ ScriptValue& ScriptValue::AssignOther(ScriptValue&& other) noexcept {
 void ScriptValue::CopyOther(const ScriptValue& other) {
   switch (other.holds_) {
     case Holds::kText:
-      new (&storage_.text) std::u16string(other.storage_.text);
+      new (&storage_.text) SharedText(other.storage_.text);
       break;
     case Holds::kBytes:
       new (&storage_.bytes) std::string(other.storage_.bytes);
@@ -224,7 +225,7 @@ void ScriptValue::CopyOther(const ScriptValue& other) {
 void ScriptValue::MoveOther(ScriptValue& other) noexcept {
   switch (other.holds_) {
     case Holds::kText:
-      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      new (&storage_.text) SharedText(std::move(other.storage_.text));
       break;
     case Holds::kBytes:
       new (&storage_.bytes) std::string(std::move(other.storage_.bytes));
@@ -245,7 +246,7 @@ void ScriptValue::MoveOther(ScriptValue& other) noexcept {
 void ScriptValue::DestroyOther() noexcept {
   switch (holds_) {
     case Holds::kText:
-      storage_.text.~basic_string();
+      storage_.text.~SharedText();
       break;
     case Holds::kBytes:
       storage_.bytes.~basic_string();
@@ -283,7 +284,7 @@ bool operator==(const ScriptValue& a, const ScriptValue& b) {
     case Holds::kReal:
       return a.storage_.real == b.storage_.real;
     case Holds::kText:
-      return a.storage_.text == b.storage_.text;
+      return a.storage_.text.View() == b.storage_.text.View();
     case Holds::kBytes:
       return a.storage_.bytes == b.storage_.bytes;
     case Holds::kObject:
@@ -467,12 +468,28 @@ bool WithinNumericLength(std::string_view s) {
   return s.substr(0, 32).find('.') != std::string_view::npos;
 }
 
+// Whether every unit is one a decimal number is written with; stops at the first other one,
+// so a long text that is no number costs only the units before it.
+template <class CharT>
+bool DecimalUnitsOnly(std::basic_string_view<CharT> text) {
+  for (const CharT c : text) {
+    const auto unit = Unit(c);
+    if (!((unit >= '0' && unit <= '9') || unit == '.' || unit == '+' || unit == '-' ||
+          unit == 'e' || unit == 'E'))
+      return false;
+  }
+  return true;
+}
+
+// A numeric text is never longer than this many units (see WithinNumericLength).
+constexpr std::size_t kLongestNumericText = 64;
+
 template <class CharT>
 bool IsNumericTextImpl(std::basic_string_view<CharT> text, bool keepSpaces,
                        bool requireExponentSign) {
   if (!keepSpaces)
     text = TrimControls(text);
-  if (text.empty())
+  if (text.empty() || text.size() > kLongestNumericText)
     return false;
   // Every numeric character is ASCII, so any other character decides at once.
   const AsciiCopy<CharT> ascii(text);
@@ -500,6 +517,8 @@ bool IsNumericTextImpl(std::basic_string_view<CharT> text, bool keepSpaces,
 template <class CharT>
 double TextToNumberImpl(std::basic_string_view<CharT> text) {
   text = TrimControls(text);
+  if (text.size() > kLongestNumericText)
+    return kTextToNumberFailure;
   const AsciiCopy<CharT> ascii(text);
   if (!ascii.ok() || !WithinNumericLength(ascii.view()))
     return kTextToNumberFailure;
@@ -511,7 +530,10 @@ double TextToNumberImpl(std::basic_string_view<CharT> text) {
 // The standard decimal conversion of a string value, without the length limit.
 template <class CharT>
 std::optional<double> DecimalOfText(std::basic_string_view<CharT> text) {
-  const AsciiCopy<CharT> ascii(TrimControls(text));
+  text = TrimControls(text);
+  if (!DecimalUnitsOnly(text))
+    return std::nullopt;
+  const AsciiCopy<CharT> ascii(text);
   if (!ascii.ok())
     return std::nullopt;
   return ParseDecimal(ascii.view());
@@ -670,6 +692,12 @@ std::string AddressText(const void* address) {
 
 // IsNumericText of the ANSI form of a text; ASCII texts are their own ANSI form.
 bool IsNumericAnsiForm(std::u16string_view text, bool keepSpaces, bool requireExponentSign) {
+  // Each character takes at least one byte in the ANSI form, a surrogate pair two units: a
+  // text much longer than a number can be is none, and is not converted to find out.
+  if (!keepSpaces)
+    text = TrimControls(text);
+  if (text.size() > 2 * kLongestNumericText)
+    return false;
   for (const char16_t c : text) {
     if (c >= 0x80) {
       return IsNumericTextImpl(std::string_view(AnsiCodecInUse().Encode(text)), keepSpaces,
@@ -726,7 +754,7 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
     case ValueKind::kNull:
       return std::u16string();
     case ValueKind::kString:
-      return value.Text();
+      return std::u16string(value.Text());
     case ValueKind::kByteString:
       return AnsiCodecInUse().Decode(value.Bytes());
     case ValueKind::kObject:
@@ -901,11 +929,34 @@ void BytesToNumber(Operand& operand, const Operand& other) {
 }
 
 bool IsAscii(std::u16string_view text) {
-  for (const char16_t c : text) {
-    if (c >= 0x80)
-      return false;
+  char16_t any = 0;
+  for (const char16_t c : text)  // no early exit: the loop is vectorised
+    any |= c;
+  return any < 0x80;
+}
+
+// ASCII without an escape ("<#"): a text that compares unit by unit. One pass over the text,
+// four units at a time, the search for "<#" only when a "<" is there.
+bool IsPlainAscii(std::u16string_view text) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
+  constexpr std::uint64_t kOpen = kOnes * u'<';
+  std::uint64_t any = 0;
+  std::uint64_t opens = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint64_t units;
+    std::memcpy(&units, text.data() + i, sizeof units);
+    any |= units;
+    const std::uint64_t x = units ^ kOpen;  // a unit that is "<" becomes 0
+    opens |= (x - kOnes) & ~x & kHighs;
   }
-  return true;
+  for (; i < text.size(); ++i) {
+    any |= text[i];
+    opens |= text[i] == u'<' ? 1 : 0;
+  }
+  return (any & ~(kOnes * 0x7F)) == 0 &&
+         (opens == 0 || text.find(u"<#") == std::u16string_view::npos);
 }
 
 int Sign(long long difference) {
@@ -915,7 +966,14 @@ int Sign(long long difference) {
 // Ordinal comparison of ASCII texts, upper-cased unless sameStr.
 int CompareAscii(std::u16string_view a, std::u16string_view b, bool sameStr) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  // Equal stretches are passed over a block at a time.
+  constexpr std::size_t kBlock = 1024;
+  std::size_t i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock * sizeof(char16_t)) == 0)
+    i += kBlock;
+  for (; i < n; ++i) {
+    if (a[i] == b[i])
+      continue;
     const char16_t x = sameStr ? a[i] : ToUpperChar(a[i]);
     const char16_t y = sameStr ? b[i] : ToUpperChar(b[i]);
     if (x != y)
@@ -947,9 +1005,7 @@ std::string ComparableBytes(const Operand& operand, const ValueOptions& options)
 
 int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options) {
   if (left.form == Operand::Form::kText && right.form == Operand::Form::kText &&
-      IsAscii(left.text) && IsAscii(right.text) &&
-      left.text.find(u"<#") == std::u16string_view::npos &&
-      right.text.find(u"<#") == std::u16string_view::npos) {
+      IsPlainAscii(left.text) && IsPlainAscii(right.text)) {
     return CompareAscii(left.text, right.text, options.sameStr);
   }
   const std::string a = ComparableBytes(left, options);

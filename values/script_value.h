@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "values/shared_text.h"
 #include "values/value_options.h"
 
 namespace vesk::values {
@@ -105,10 +106,23 @@ class ScriptValue {
   }
   static ScriptValue Real(double value) { return {ValueKind::kReal, value}; }
   static ScriptValue String(std::u16string&& text) {
-    return ScriptValue(ValueKind::kString, std::move(text));
+    return ScriptValue(ValueKind::kString, SharedText(std::move(text)));
   }
   static ScriptValue String(const std::u16string& text) {
-    return ScriptValue(ValueKind::kString, std::u16string(text));
+    return ScriptValue(ValueKind::kString, SharedText(std::u16string_view(text)));
+  }
+  static ScriptValue String(std::u16string_view text) {
+    return ScriptValue(ValueKind::kString, SharedText(text));
+  }
+  static ScriptValue String(const char16_t* text) { return String(std::u16string_view(text)); }
+  // Characters [offset, offset + length) of a string (inside its text), without copying a
+  // long text (see SharedText::Part). A part of a text whose escapes were expanded has none
+  // left to expand either.
+  static ScriptValue StringPart(const ScriptValue& string, std::size_t offset, std::size_t length) {
+    string.Expect(Holds::kText);
+    ScriptValue part(ValueKind::kString, string.storage_.text.Part(offset, length));
+    part.escapesExpanded_ = string.escapesExpanded_;
+    return part;
   }
   static ScriptValue Object(std::shared_ptr<ScriptObject> object);
   static ScriptValue Nothing();
@@ -166,15 +180,18 @@ class ScriptValue {
     storage_.real = value;
   }
   std::int32_t ErrorCode() const { return static_cast<std::int32_t>(IntegerPayload()); }
-  const std::u16string& Text() const {
+  // Copies of a string share its text: the view stays valid while this value is neither
+  // changed nor ended.
+  std::u16string_view Text() const {
     Expect(Holds::kText);
-    return storage_.text;
+    return storage_.text.View();
   }
-  // Changing the text forgets that its escapes were expanded.
+  // Changing the text forgets that its escapes were expanded. The text becomes this value's
+  // own first (copies made before keep the old text).
   std::u16string& MutableText() {
     Expect(Holds::kText);
     escapesExpanded_ = false;
-    return storage_.text;
+    return storage_.text.Mutable();
   }
   // A string whose "<#" escapes FinishExpressionValue has expanded: expanding once more
   // would change nothing, so finishing it again skips the scan.
@@ -221,7 +238,7 @@ class ScriptValue {
     ~Storage() {}
     std::int64_t integer;
     double real;
-    std::u16string text;
+    SharedText text;
     std::string bytes;
     std::shared_ptr<ScriptObject> object;
     std::shared_ptr<ScriptArray> array;
@@ -234,8 +251,8 @@ class ScriptValue {
   ScriptValue(ValueKind kind, double value) : kind_(kind), holds_(Holds::kReal) {
     storage_.real = value;
   }
-  ScriptValue(ValueKind kind, std::u16string&& text) : kind_(kind), holds_(Holds::kText) {
-    new (&storage_.text) std::u16string(std::move(text));
+  ScriptValue(ValueKind kind, SharedText&& text) : kind_(kind), holds_(Holds::kText) {
+    new (&storage_.text) SharedText(std::move(text));
   }
   ScriptValue(ValueKind kind, std::string&& bytes) : kind_(kind), holds_(Holds::kBytes) {
     new (&storage_.bytes) std::string(std::move(bytes));
@@ -271,7 +288,7 @@ class ScriptValue {
       return;
     }
     if (other.holds_ == Holds::kText) {  // the most frequent payload, without a call
-      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      new (&storage_.text) SharedText(std::move(other.storage_.text));
       holds_ = Holds::kText;
       return;
     }
@@ -291,7 +308,7 @@ class ScriptValue {
     } else {
       if (holds_ == Holds::kBytes)
         storage_.bytes.~basic_string();
-      new (&storage_.text) std::u16string(std::move(other.storage_.text));
+      new (&storage_.text) SharedText(std::move(other.storage_.text));
       holds_ = Holds::kText;
     }
     kind_ = other.kind_;
@@ -306,7 +323,7 @@ class ScriptValue {
   // Ends the alive member; holds_ becomes kNothing.
   void Destroy() noexcept {
     if (holds_ == Holds::kText) {  // the most frequent payload, without a call
-      storage_.text.~basic_string();
+      storage_.text.~SharedText();
       holds_ = Holds::kNothing;
       storage_.integer = 0;
       return;

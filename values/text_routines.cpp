@@ -344,6 +344,55 @@ std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
   return Replace(text, search, replacement, ignoreCase);
 }
 
+namespace {
+
+char16_t MatchUnit(char16_t c, TextMatch match) {
+  if (match.yenIsBackslash && c == u'\u00A5')
+    c = u'\\';
+  return match.ignoreCase ? ToUpperChar(c) : c;
+}
+
+bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view needle,
+               TextMatch match) {
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    if (text[at + k] != needle[k] && MatchUnit(text[at + k], match) != MatchUnit(needle[k], match))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t FindForward(std::u16string_view text, std::u16string_view needle, std::size_t from,
+                        TextMatch match) {
+  if (needle.empty() || from > text.size() || needle.size() > text.size() - from)
+    return std::u16string_view::npos;
+  if (!match.ignoreCase && !match.yenIsBackslash)
+    return text.find(needle, from);
+  const char16_t first = MatchUnit(needle.front(), match);
+  const std::size_t lastStart = text.size() - needle.size();
+  for (std::size_t i = from; i <= lastStart; ++i) {
+    if (MatchUnit(text[i], match) == first && MatchesAt(text, i, needle, match))
+      return i;
+  }
+  return std::u16string_view::npos;
+}
+
+std::size_t FindBackward(std::u16string_view text, std::u16string_view needle, std::size_t last,
+                         TextMatch match) {
+  if (needle.empty() || needle.size() > text.size())
+    return std::u16string_view::npos;
+  last = std::min(last, text.size() - needle.size());
+  if (!match.ignoreCase && !match.yenIsBackslash)
+    return text.rfind(needle, last);
+  const char16_t first = MatchUnit(needle.front(), match);
+  for (std::size_t i = last + 1; i-- > 0;) {
+    if (MatchUnit(text[i], match) == first && MatchesAt(text, i, needle, match))
+      return i;
+  }
+  return std::u16string_view::npos;
+}
+
 std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_view search,
                                     std::u16string_view replacement) {
   std::u16string out;

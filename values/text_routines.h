@@ -90,6 +90,21 @@ std::u16string CutAtChar(std::u16string& source, char16_t ch, bool quoteAware);
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
                           std::u16string_view replacement, bool ignoreCase);
 
+// How a search compares units: under ToUpperChar when ignoreCase, and with a YEN SIGN
+// (U+00A5) reading as a backslash on both sides when yenIsBackslash.
+struct TextMatch {
+  bool ignoreCase = false;
+  bool yenIsBackslash = false;
+};
+// 0-based start of the first occurrence of the needle starting at or after `from`, or npos;
+// an empty needle is never found. Reads only up to the occurrence.
+std::size_t FindForward(std::u16string_view text, std::u16string_view needle, std::size_t from,
+                        TextMatch match);
+// 0-based start of the last occurrence starting at or before `last`, or npos; an empty
+// needle is never found. Reads only back to the occurrence.
+std::size_t FindBackward(std::u16string_view text, std::u16string_view needle, std::size_t last,
+                         TextMatch match);
+
 // Every occurrence outside double quotes replaced.
 std::u16string ReplaceOutsideQuotes(std::u16string_view text, std::u16string_view search,
                                     std::u16string_view replacement);

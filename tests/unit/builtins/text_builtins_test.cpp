@@ -190,6 +190,46 @@ TEST_F(TextBuiltinsTest, TokenCutsTheVariable) {
   EXPECT_TRUE(Context().errors.empty());
 }
 
+// Long texts are cut and searched where they are (parts share their storage): the results
+// must be exactly those of the short forms (parts of parts: the script case long_texts.vsk).
+TEST_F(TextBuiltinsTest, LongTextsGiveTheSameResults) {
+  std::u16string text;
+  for (int i = 0; i < 2000; ++i)
+    text += u"ab<" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u">cd,";
+  Variable(u"S") = ScriptValue::String(text);  // 16,000 units
+  const Case cases[] = {
+      {u"COPY(S, 1, 7)", "8:ab<0>cd"},
+      {u"COPY(S, 15994, 100)", "8:b<9>cd,"},
+      {u"POS(\"<9>\", S)", "3:75"},
+      {u"POS(\"<9>\", S, 2)", "3:155"},
+      {u"POS(\"<9>\", S, -1)", "3:15995"},
+      {u"POS(\"<9>\", S, -2000)", "3:0"},
+      {u"POS(\"<9>\", S, -200)", "3:75"},
+      {u"POS(\"AB<1\", S, -1)", "3:15929"},
+      {u"BETWEENSTR(S, \"<\", \">\", 1999)", "8:8"},
+      {u"BETWEENSTR(S, \"<\", \">\", -1)", "8:9"},
+      {u"BETWEENSTR(S, \"D,\", \"cd\", -1)", "8:ab<9>"},
+      {u"BETWEENSTR(S, \"<\", \">\", -2001)", "0:"},
+  };
+  ExpectAll(cases);
+  EXPECT_EQ(Variable(u"S").Text(), text);
+}
+
+TEST_F(TextBuiltinsTest, TokenWalksALongText) {
+  std::u16string text;
+  for (int i = 0; i < 3000; ++i)
+    text += u"f" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u",";
+  Variable(u"S") = ScriptValue::String(text);
+  const ScriptValue kept = Variable(u"S");  // a copy taken before the walk keeps the text
+  for (int i = 0; i < 3000; ++i) {
+    const std::string expected = "8:f" + std::string(1, static_cast<char>('0' + i % 10));
+    ASSERT_EQ(Describe(Run(u"TOKEN(\",\", S)")), expected) << i;
+    ASSERT_EQ(Variable(u"S").Text().size(), text.size() - 3 * (i + 1)) << i;
+  }
+  EXPECT_EQ(kept.Text(), text);
+  EXPECT_TRUE(Context().errors.empty());
+}
+
 TEST_F(TextBuiltinsTest, TokenLeavesAnArrayAlone) {
   Variable(u"A") = ArrayOf(0, {ScriptValue::String(u"x,y")});
   Run(u"TOKEN(\",\", A)");

@@ -167,6 +167,41 @@ TEST(ScriptArrayLayout, CopiesAreIndependentButShareUntilWritten) {
   EXPECT_TRUE(original == copy);
 }
 
+// Copies and parts of a long string share its text; changing any holder changes only it.
+TEST(SharedTexts, CopiesAndPartsAreIndependentValues) {
+  const std::u16string long_text(5000, u'x');
+  ScriptValue original = ScriptValue::String(long_text + u"end");
+  ScriptValue copy = original;
+  EXPECT_EQ(copy.Text().data(), original.Text().data());  // shared, not copied
+  const ScriptValue part = ScriptValue::StringPart(original, 1000, 4003);
+  EXPECT_EQ(part.Text().data(), original.Text().data() + 1000);
+  EXPECT_EQ(part.Text(), std::u16string(4000, u'x') + u"end");
+  const ScriptValue partOfPart = ScriptValue::StringPart(part, 2000, 2003);
+  EXPECT_EQ(partOfPart.Text().data(), original.Text().data() + 3000);
+  EXPECT_EQ(partOfPart.Text(), std::u16string(2000, u'x') + u"end");
+
+  copy.MutableText() += u"!";
+  original.MutableText()[0] = u'y';
+  EXPECT_EQ(copy.Text(), long_text + u"end!");
+  EXPECT_EQ(original.Text(), u"y" + long_text.substr(1) + u"end");
+  EXPECT_EQ(part.Text(), std::u16string(4000, u'x') + u"end");
+  EXPECT_EQ(partOfPart.Text(), std::u16string(2000, u'x') + u"end");
+
+  // A small part is copied: it does not keep the long text alive.
+  const ScriptValue small = ScriptValue::StringPart(original, 10, 100);
+  EXPECT_NE(small.Text().data(), original.Text().data() + 10);
+  EXPECT_EQ(small.Text(), std::u16string(100, u'x'));
+  // Short texts live in the value itself.
+  ScriptValue shortText = ScriptValue::String(u"abc");
+  ScriptValue shortCopy = shortText;
+  shortCopy.MutableText() += u"def";
+  EXPECT_EQ(shortText.Text(), u"abc");
+  EXPECT_EQ(shortCopy.Text(), u"abcdef");
+  EXPECT_TRUE(ScriptValue::String(u"abcdef") == shortCopy);
+  EXPECT_TRUE(ScriptValue::StringPart(original, 1, 5000) ==
+              ScriptValue::String(long_text.substr(0, 4999) + u"e"));
+}
+
 TEST(NumericText, Rules) {
   const std::u16string digits32(32, u'7');
   const std::u16string dotAt20 = std::u16string(19, u'1') + u"." + std::u16string(20, u'2');

@@ -1,0 +1,70 @@
+// The storage of a script text.
+#include "values/shared_text.h"
+
+#include <utility>
+
+namespace vesk::values {
+namespace {
+
+// A part shorter than this is always copied.
+constexpr std::size_t kShortestSharedPart = 64;
+// A part shares its block only when it holds at least this fraction of it, so the text a
+// part keeps alive is never much longer than the part.
+constexpr std::size_t kSharedPartFraction = 4;
+
+}  // namespace
+
+SharedText::SharedText(std::u16string&& text) {
+  if (text.size() <= kInline) {
+    text.copy(payload_.units, text.size());
+    size_ = static_cast<std::uint8_t>(text.size());
+    return;
+  }
+  Block* block = new Block;
+  block->text = std::move(text);
+  SetBlock(block, 0, kWhole);
+}
+
+SharedText::SharedText(std::u16string_view text) {
+  if (text.size() <= kInline) {
+    text.copy(payload_.units, text.size());
+    size_ = static_cast<std::uint8_t>(text.size());
+    return;
+  }
+  Block* block = new Block;
+  block->text.assign(text);
+  SetBlock(block, 0, kWhole);
+}
+
+void SharedText::ReleaseBlock(Block* block) noexcept {
+  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete block;
+}
+
+std::u16string& SharedText::Mutable() {
+  if (size_ == kInBlock) {
+    const Slice& part = payload_.part;
+    if (part.length == kWhole && part.block->refs.load(std::memory_order_acquire) == 1)
+      return part.block->text;
+  }
+  Block* block = new Block;
+  block->text.assign(View());
+  Release();
+  SetBlock(block, 0, kWhole);
+  return block->text;
+}
+
+SharedText SharedText::Part(std::size_t offset, std::size_t length) const {
+  if (size_ == kInBlock && length >= kShortestSharedPart) {
+    const Slice& part = payload_.part;
+    if (length >= part.block->text.size() / kSharedPartFraction) {
+      SharedText shared;
+      part.block->refs.fetch_add(1, std::memory_order_relaxed);
+      shared.SetBlock(part.block, (part.length == kWhole ? 0 : part.offset) + offset, length);
+      return shared;
+    }
+  }
+  return SharedText(View().substr(offset, length));
+}
+
+}  // namespace vesk::values

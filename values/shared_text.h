@@ -1,0 +1,100 @@
+// The storage of a script text: short texts inline, longer ones in a block that copies share
+// (a copy costs the same whatever the length) and that a part of the text can share too.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vesk::values {
+
+class SharedText {
+ public:
+  SharedText() noexcept = default;
+  explicit SharedText(std::u16string&& text);
+  explicit SharedText(std::u16string_view text);
+  SharedText(const SharedText& other) noexcept : size_(other.size_) { CopyPayload(other); }
+  SharedText(SharedText&& other) noexcept : size_(other.size_) {
+    std::memcpy(&payload_, &other.payload_, sizeof payload_);
+    other.size_ = 0;
+  }
+  SharedText& operator=(const SharedText& other) noexcept {
+    if (this != &other) {
+      Release();
+      size_ = other.size_;
+      CopyPayload(other);
+    }
+    return *this;
+  }
+  SharedText& operator=(SharedText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      size_ = other.size_;
+      std::memcpy(&payload_, &other.payload_, sizeof payload_);
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  ~SharedText() { Release(); }
+
+  std::u16string_view View() const {
+    if (size_ != kInBlock)
+      return {payload_.units, size_};
+    const Slice& part = payload_.part;
+    if (part.length == kWhole)
+      return part.block->text;
+    return {part.block->text.data() + part.offset, part.length};
+  }
+  std::size_t Size() const { return View().size(); }
+
+  // The text to change where it is: storage of its own first (a shared block or a part is
+  // copied once), so no other holder sees the change.
+  std::u16string& Mutable();
+
+  // Characters [offset, offset + length) of the text (the caller keeps them inside it). A
+  // long part that is a good share of its block shares the block; others are copied, so a
+  // small part never keeps a large text alive.
+  SharedText Part(std::size_t offset, std::size_t length) const;
+
+ private:
+  struct Block {
+    std::atomic<std::size_t> refs{1};
+    std::u16string text;
+  };
+  struct Slice {
+    Block* block;
+    std::size_t offset;
+    std::size_t length;  // kWhole: all of the block's text, whatever it grows to
+  };
+  static constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kInline = 12;
+  static constexpr std::uint8_t kInBlock = 0xFF;
+  static_assert(kInline < kInBlock);
+
+  void CopyPayload(const SharedText& other) noexcept {
+    std::memcpy(&payload_, &other.payload_, sizeof payload_);
+    if (size_ == kInBlock)
+      payload_.part.block->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  void Release() noexcept {
+    if (size_ == kInBlock)
+      ReleaseBlock(payload_.part.block);
+    size_ = 0;
+  }
+  static void ReleaseBlock(Block* block) noexcept;
+  void SetBlock(Block* block, std::size_t offset, std::size_t length) noexcept {
+    payload_.part = Slice{block, offset, length};
+    size_ = kInBlock;
+  }
+
+  union Payload {
+    char16_t units[kInline];
+    Slice part;
+  } payload_{};
+  std::uint8_t size_ = 0;  // the inline length, or kInBlock
+};
+
+}  // namespace vesk::values
