@@ -29,7 +29,7 @@ The expectations are comment lines of the script itself, "// key: value":
 In args, script-arg, stderr-has, start and after, {work} is the run's folder and {script}
 the script, in the form the program sees them.
 
-Each run gets a fresh folder holding a copy of the program, so its log and settings files
+Each run gets a fresh folder holding the program (a hard link where it can), so its log and settings files
 never meet another run's; the script runs from its own folder (includes and fixtures are
 found beside it). Leftover temporary files are an error.
 """
@@ -48,6 +48,16 @@ FLAGS = ("native-only", "wine-only")
 KEYS = ("args", "script-arg", "env", "stdout", "stderr-has", "exit", "log", "console", "start",
         "after", "after-stdout", "file-has", "jpeg-size", "beside")
 
+
+
+def place_program(source, target):
+    """Puts the program into a run's folder: a hard link costs no disk (the program is tens of
+    megabytes with its debug information and there are hundreds of runs); a copy where the
+    folders are on different file systems."""
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
 
 def read_case(path):
     case = {"args": "", "script_arg": None, "env": {}, "stdout": None, "stderr": [],
@@ -251,7 +261,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     program = os.path.join(work, os.path.basename(options.program))
-    shutil.copy2(options.program, program)
+    place_program(options.program, program)
     for name in case["beside"]:
         shutil.copy2(os.path.join(options.programs or "", name), os.path.join(work, name))
 
