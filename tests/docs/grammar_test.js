@@ -96,19 +96,30 @@ async function main() {
       passed++;
     }
   }
-  // The problem matcher reads `file:line: message`, also with a drive letter in the path.
-  const pattern = manifest.contributes.problemPatterns[0];
+  // The problem matchers read `file:line: message`, also with a drive letter in the path, and
+  // `file: message` for an error of no single line (a missing include); each line is read by
+  // one matcher only.
+  const [linePattern, filePattern] = manifest.contributes.problemPatterns;
   for (const [line, file, number, message] of [
     ["C:\\jobs\\nightly.vsk:12: It isn't defined: X", "C:\\jobs\\nightly.vsk", "12", "It isn't defined: X"],
     ["scripts/a b.vsk:3: a: b", "scripts/a b.vsk", "3", "a: b"],
+    ["scripts/a.vsk:3: FILE Not Found :scripts/b.vsk: x", "scripts/a.vsk", "3", "FILE Not Found :scripts/b.vsk: x"],
+    ["C:\\jobs\\nightly.VSK: FILE Not Found :C:\\JOBS\\LIB.VSK", "C:\\jobs\\nightly.VSK", null, "FILE Not Found :C:\\JOBS\\LIB.VSK"],
+    ["/tmp/pm/a.vsk: FILE Not Found :/TMP/PM/NOTHERE.VSK", "/tmp/pm/a.vsk", null, "FILE Not Found :/TMP/PM/NOTHERE.VSK"],
   ]) {
-    const match = new RegExp(pattern.regexp).exec(line);
-    if (match && match[pattern.file] === file && match[pattern.line] === number &&
-        match[pattern.message] === message) {
+    const byLine = new RegExp(linePattern.regexp).exec(line);
+    const byFile = new RegExp(filePattern.regexp).exec(line);
+    const ok = number !== null
+      ? byLine && !byFile && byLine[linePattern.file] === file &&
+        byLine[linePattern.line] === number && byLine[linePattern.message] === message
+      : byFile && !byLine && filePattern.kind === "file" &&
+        byFile[filePattern.file] === file && byFile[filePattern.message] === message;
+    if (ok) {
       passed++;
     } else {
       failed++;
-      console.log(`FAIL problem pattern on ${JSON.stringify(line)}: ${JSON.stringify(match)}`);
+      console.log(`FAIL problem patterns on ${JSON.stringify(line)}: ` +
+                  `${JSON.stringify(byLine)} ${JSON.stringify(byFile)}`);
     }
   }
   console.log(`grammar: ${passed} passed, ${failed} failed`);
