@@ -131,6 +131,25 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
       ui::DialogServices{.dialogs = *scriptDialogs_,
                          .applicationTitle = [this] { return applicationTitle_; },
                          .fontOption = [this] { return log_->RunFontOption(); }});
+  balloonWindows_ = platform::CreatePlatformBalloons();
+  balloons_ = std::make_unique<ui::Balloons>(*balloonWindows_);
+  stopFormWindow_ = platform::CreatePlatformStopForm();
+  stopForm_ = std::make_unique<ui::StopForm>(
+      *stopFormWindow_, ui::StopFormHiddenBySetting(settings_.ReadSetting(u"SET", u"StopForm")));
+  stopForm_->SetCaptionSource([this] { return applicationTitle_; });
+  // STOP works as the stop hotkey does.
+  stopFormWindow_->SetStopAction([this] { engine_->StopHotKeyPressed(); });
+  screenImages_->SetStopFormHider([this](bool hide) { stopForm_->HideWhileCapturing(hide); });
+  balloonServices_ = std::make_unique<ui::BalloonServices>(ui::BalloonServices{
+      .balloons = *balloons_,
+      .stopForm = *stopForm_,
+      .caller = [engine = engine_.get()] { return engine->CurrentScriptThreadSlot(); },
+      .fontOption = [this] { return log_->RunFontOption(); }});
+  engine_->SetThreadEndHook([this](int slot) { balloons_->EndOfOwner(slot); });
+  desktopServices_->SetBalloonLocator([this] {
+    return static_cast<platform::WindowHandle>(
+        balloons_->WindowFor(engine_->CurrentScriptThreadSlot()));
+  });
   RegisterBuiltinLibraries(engine_->Builtins(),
                            BuiltinLibraries{.files = engine_->Files(),
                                             .desktop = *desktopServices_,
@@ -138,6 +157,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                                             .processes = *processServices_,
                                             .controls = *controlServices_,
                                             .dialogs = *dialogServices_,
+                                            .balloons = *balloonServices_,
                                             .com = engine_->Com(),
                                             .comObjectCreated = [engine = engine_.get()] {
                                               engine->SetComRestartFlag();
@@ -151,6 +171,9 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
 }
 
 RunDriver::~RunDriver() {
+  engine_->SetThreadEndHook({});
+  desktopServices_->SetBalloonLocator({});
+  stopFormWindow_->SetStopAction({});
   engine_->SetDllLibraries(nullptr);
   host_.pump.SetEngineMessageHandler({});
   values::SetConstantSources(nullptr);
@@ -251,12 +274,16 @@ void RunDriver::Play() {
   const HotKey stop = StopHotKey();
   host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
                             [this] { engine_->StopHotKeyPressed(); });
+  stopForm_->ShowStopForm(ui::StopFormMode::kPlaying);
   try {
     PlaySequence();
   } catch (const std::exception& error) {
     ReportShellError(u"pplay:" + ExceptionText(error));
     failure_ = ExitCode::kInternalError;
   }
+  balloons_->EndOfRun();
+  stopForm_->HideStopForm();
+  engine_->SetPaused(false);
   // Keys and buttons a script left pressed, and the input lock, go on every way out.
   desktopServices_->EndOfRun();
   screenImages_->EndOfRun();

@@ -22,7 +22,9 @@
 #include "platform/host.h"
 #include "platform/power.h"
 #include "platform/screen.h"
+#include "platform/balloon.h"
 #include "platform/script_dialogs.h"
+#include "platform/stop_form.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
 #include "shell/program_constant_sources.h"
@@ -30,6 +32,7 @@
 #include "shell/run_program.h"
 #include "shell/set_script.h"
 #include "shell/settings_file.h"
+#include "ui/balloon_builtins.h"
 #include "ui/dialog_builtins.h"
 #include "ui/log.h"
 
@@ -119,6 +122,13 @@ class RunDriver : public ShellErrorSink {
   // The script's own dialogs (MSGBOX, INPUT, SLCTBOX, POPUPMENU).
   std::unique_ptr<platform::ScriptDialogs> scriptDialogs_;
   std::unique_ptr<ui::DialogServices> dialogServices_;
+  // The balloons of the main script and of each script thread (FUKIDASI), gone at the end
+  // of every play, and the stop form, which lives as long as the program.
+  std::unique_ptr<platform::Balloons> balloonWindows_;
+  std::unique_ptr<ui::Balloons> balloons_;
+  std::unique_ptr<platform::StopFormWindow> stopFormWindow_;
+  std::unique_ptr<ui::StopForm> stopForm_;
+  std::unique_ptr<ui::BalloonServices> balloonServices_;
   std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.
