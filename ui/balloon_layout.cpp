@@ -47,9 +47,10 @@ void SetColours(const BalloonRequest& request, BalloonLook& look) {
   look.outlineColour = request.transparency < 0 ? given : kBalloonBlack;
   if (request.transparency != 0) {
     look.seeThrough = BalloonSeeThrough::kAlpha;
-    look.opacity = request.transparency > kMostTransparent
-                       ? kFaintestOpacity
-                       : static_cast<int>(std::clamp<std::int64_t>(255 - request.transparency, 0, 255));
+    look.opacity =
+        request.transparency > kMostTransparent
+            ? kFaintestOpacity
+            : static_cast<int>(std::clamp<std::int64_t>(255 - request.transparency, 0, 255));
   }
 }
 
@@ -73,8 +74,8 @@ void SetShape(BalloonTail tail, BalloonPoint textSize, BalloonLook& look) {
       look.textAt = {kBalloonMargin, t + kBalloonMargin};
       break;
     case BalloonTail::kDown:
-      look.outlinePoints = {{0, 0},         {w, 0},  {w, bodyHeight},    {at + t, bodyHeight},
-                            {at, h},        {at, bodyHeight}, {0, bodyHeight}};
+      look.outlinePoints = {{0, 0},  {w, 0},           {w, bodyHeight}, {at + t, bodyHeight},
+                            {at, h}, {at, bodyHeight}, {0, bodyHeight}};
       look.textAt = {kBalloonMargin, kBalloonMargin};
       break;
     case BalloonTail::kLeft:
@@ -82,8 +83,9 @@ void SetShape(BalloonTail tail, BalloonPoint textSize, BalloonLook& look) {
       look.textAt = {t + kBalloonMargin, kBalloonMargin};
       break;
     case BalloonTail::kRight:
-      look.outlinePoints = {{0, 0},         {bodyWidth, 0}, {bodyWidth, at}, {w, at},
-                            {bodyWidth, at + t}, {bodyWidth, h}, {0, h}};
+      look.outlinePoints = {{0, 0},  {bodyWidth, 0},      {bodyWidth, at},
+                            {w, at}, {bodyWidth, at + t}, {bodyWidth, h},
+                            {0, h}};
       look.textAt = {kBalloonMargin, kBalloonMargin};
       break;
     case BalloonTail::kNone:

@@ -23,12 +23,12 @@ enum class BalloonTail { kNone = 0, kUp = 1, kDown = 2, kLeft = 3, kRight = 4 };
 
 // FUKIDASI's arguments as the script gave them (0 and empty when left out).
 struct BalloonRequest {
-  std::u16string text;
+  std::u16string text{};
   int x = 0;
   int y = 0;
   std::int64_t direction = 0;
   std::int64_t fontSize = 0;
-  std::u16string fontName;
+  std::u16string fontName{};
   std::int64_t textColour = 0;
   std::int64_t background = 0;
   std::int64_t transparency = 0;

@@ -50,8 +50,8 @@ void StopForm::ShowStopForm(StopFormMode mode) {
   }
   mode_ = mode;
   Place();
-  shownCaption_ = mode == StopFormMode::kPaused ? PausedCaption(MainCaption(), IsJapanese())
-                                                : MainCaption();
+  shownCaption_ =
+      mode == StopFormMode::kPaused ? PausedCaption(MainCaption(), IsJapanese()) : MainCaption();
   if (mode == StopFormMode::kRecording || !hiddenBySetting_) {
     window_.Show(shownCaption_);
   } else {
@@ -77,7 +77,7 @@ void StopForm::ShowByScript(bool show) {
   }
   Place();
   window_.Show(shownCaption_.empty() || mode_ == StopFormMode::kHidden ? MainCaption()
-                                                                      : shownCaption_);
+                                                                       : shownCaption_);
 }
 
 void StopForm::HideWhileCapturing(bool hide) {

@@ -31,9 +31,19 @@ const Waiting kWaits[] = {
 
 enum class Stopper { kHotKey, kStopButton };
 
+// A Unix path as Wine sees it; a Windows path as it is.
+std::wstring WindowsPath(const wchar_t* path) {
+  std::wstring out = path[0] == L'/' ? L"Z:" : L"";
+  for (const wchar_t* p = path; *p != L'\0'; ++p) {
+    out.push_back(*p == L'/' ? L'\\' : *p);
+  }
+  return out;
+}
+
 bool WriteScript(const std::wstring& path, const std::wstring& ready, const wchar_t* body) {
-  std::wstring text = L"f = FOPEN(\"" + ready + L"\", F_WRITE)\r\nFPUT(f, \"ready\")\r\nFCLOSE(f)\r\n" +
-                      body + L"PRINT \"never\"\r\n";
+  std::wstring text = L"f = FOPEN(\"" + ready +
+                      L"\", F_WRITE)\r\nFPUT(f, \"ready\")\r\nFCLOSE(f)\r\n" + body +
+                      L"PRINT \"never\"\r\n";
   FILE* file = _wfopen(path.c_str(), L"wb");
   if (file == nullptr) {
     return false;
@@ -85,7 +95,8 @@ Round RunOnce(const std::wstring& program, const std::wstring& script, const std
     return {};
   }
   Round round;
-  for (int waited = 0; waited < 30000 && GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES;
+  for (int waited = 0;
+       waited < 30000 && GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES;
        waited += 5) {
     Sleep(5);
   }
@@ -137,12 +148,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: stop_hotkey_bench.exe <vesk.exe> <work folder> [rounds]\n");
     return 1;
   }
-  const std::wstring program = argv[1];
-  const std::wstring folder = argv[2];
+  const std::wstring program = WindowsPath(argv[1]);
+  const std::wstring folder = WindowsPath(argv[2]);
   const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
   CreateDirectoryW(folder.c_str(), nullptr);
-  std::printf("stop of a play: time from the stop to the end of the play (target 50 ms), and to "
-              "the end of the process\n");
+  std::printf(
+      "stop of a play: time from the stop to the end of the play (target 50 ms), and to "
+      "the end of the process\n");
   for (const Stopper stopper : {Stopper::kHotKey, Stopper::kStopButton}) {
     std::printf("%s\n", stopper == Stopper::kHotKey ? "stop hotkey (Windows key + F2)"
                                                     : "stop form's STOP button");

@@ -66,8 +66,8 @@ TEST(BalloonLayout, TheTailAddsTenPixelsOnItsEdgeAndTheTextMovesAwayFromIt) {
 }
 
 TEST(BalloonLayout, ATailStaysOnTheBodyOfATinyBalloon) {
-  const BalloonLook look =
-      BalloonLookOf(BalloonRequest{.text = u".", .direction = 1}, kDefaultFont, BalloonPoint{0, 90});
+  const BalloonLook look = BalloonLookOf(BalloonRequest{.text = u".", .direction = 1}, kDefaultFont,
+                                         BalloonPoint{0, 90});
   // The body is 20 wide: the tail's base (10 wide) must end on it.
   for (const BalloonPoint& point : look.outlinePoints) {
     EXPECT_LE(point.x, 20);
@@ -102,12 +102,11 @@ TEST(BalloonLayout, ColoursAndSeeThroughFollowTheTransparency) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.transparency) + " " + std::to_string(c.background));
-    const BalloonLook look =
-        BalloonLookOf(BalloonRequest{.text = u"t",
-                                     .textColour = c.textColour,
-                                     .background = c.background,
-                                     .transparency = c.transparency},
-                      kDefaultFont, BalloonPoint{10, 10});
+    const BalloonLook look = BalloonLookOf(BalloonRequest{.text = u"t",
+                                                          .textColour = c.textColour,
+                                                          .background = c.background,
+                                                          .transparency = c.transparency},
+                                           kDefaultFont, BalloonPoint{10, 10});
     EXPECT_EQ(look.seeThrough, c.seeThrough);
     if (c.seeThrough == BalloonSeeThrough::kAlpha) {
       EXPECT_EQ(look.opacity, c.opacity);
@@ -277,7 +276,7 @@ TEST(StopForm, HiddenBySettingItStillShowsForStopformTrueAndAtTheMainWindow) {
 
 TEST(StopForm, TheSettingHidesItWhenItsFirstTokenIsOne) {
   const std::pair<std::u16string_view, bool> cases[] = {
-      {u"1", true},  {u"1;x", true}, {u"1 0", true}, {u"1/2", true}, {u"0", false},
+      {u"1", true},   {u"1;x", true}, {u"1 0", true},  {u"1/2", true}, {u"0", false},
       {u"10", false}, {u"", false},   {u"0;1", false}, {u"x", false},
   };
   for (const auto& [setting, hidden] : cases) {
@@ -294,9 +293,10 @@ TEST(BalloonBuiltins, FukidasiGivesTheCallersBalloonItsArgumentsAndStopformShows
   const BalloonServices services{.balloons = balloons,
                                  .stopForm = form,
                                  .caller = [&] { return caller; },
-                                 .fontOption = [] {
-                                   return std::optional<FontChoice>(FontChoice{u"Arial", 0});
-                                 }};
+                                 .fontOption =
+                                     [] {
+                                       return std::optional<FontChoice>(FontChoice{u"Arial", 0});
+                                     }};
   testing::BuiltinHarness harness;
   RegisterBalloonBuiltins(harness.registry, services);
   harness.Run(u"FUKIDASI(\"hi\", 10, 20, 2, 0, \"\", 255, 0, 128)");
