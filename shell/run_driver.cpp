@@ -274,6 +274,11 @@ void RunDriver::Play() {
   const HotKey stop = StopHotKey();
   host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
                             [this] { engine_->StopHotKeyPressed(); });
+  // While a script plays, the play hotkey pauses it (a main window that holds the hotkey
+  // already calls TogglePause itself).
+  const HotKey pause = PlayHotKey();
+  host_.pump.RegisterHotKey(kPauseHotKeyId, pause.virtualKey, pause.modifiers,
+                            [this] { TogglePause(); });
   stopForm_->ShowStopForm(ui::StopFormMode::kPlaying);
   try {
     PlaySequence();
@@ -281,6 +286,7 @@ void RunDriver::Play() {
     ReportShellError(u"pplay:" + ExceptionText(error));
     failure_ = ExitCode::kInternalError;
   }
+  host_.pump.UnregisterHotKey(kPauseHotKeyId);
   balloons_->EndOfRun();
   stopForm_->HideStopForm();
   engine_->SetPaused(false);
@@ -298,6 +304,23 @@ HotKey RunDriver::StopHotKey() {
     return *configured;
   }
   return *ParseHotKey(u"2,1");
+}
+
+HotKey RunDriver::PlayHotKey() {
+  if (std::optional<HotKey> configured =
+          ParseHotKey(settings_.ReadSetting(u"SET", u"PlayHotKey"))) {
+    return *configured;
+  }
+  return *ParseHotKey(u"1,2");
+}
+
+void RunDriver::TogglePause() {
+  if (!playing_) {
+    return;
+  }
+  const bool pause = stopForm_->Mode() != ui::StopFormMode::kPaused;
+  engine_->SetPaused(pause);
+  stopForm_->ShowStopForm(pause ? ui::StopFormMode::kPaused : ui::StopFormMode::kPlaying);
 }
 
 bool RunDriver::AssembleAndCompile(bool alwaysCheck) {

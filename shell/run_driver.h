@@ -38,8 +38,9 @@
 
 namespace vesk::shell {
 
-// The identifier of the stop hotkey while a script plays.
+// The identifiers of the stop hotkey and of the play hotkey (pause) while a script plays.
 inline constexpr int kStopHotKeyId = 9874;
+inline constexpr int kPauseHotKeyId = 9875;
 
 class RunDriver : public ShellErrorSink {
  public:
@@ -55,6 +56,10 @@ class RunDriver : public ShellErrorSink {
 
   void ReportShellError(std::u16string_view message) override;
 
+  // The play hotkey while a script plays: pauses it, or lets it go on; the stop form's
+  // caption says which.
+  void TogglePause();
+
   const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
   // The routines of every library of built-ins, as a play calls them.
   const builtins::BuiltinRegistry& Builtins() const { return engine_->Builtins(); }
@@ -68,6 +73,8 @@ class RunDriver : public ShellErrorSink {
   void PlaySequence();
   // The stop hotkey of a play: the setting "StopHotKey", else F2 with the Windows key.
   HotKey StopHotKey();
+  // The play hotkey: the setting "PlayHotKey", else F1 with Alt.
+  HotKey PlayHotKey();
   // Assembles and compiles the current script; checks it when a file changed, or always.
   // False when the assembly failed. What went wrong is kept as the play's failure.
   bool AssembleAndCompile(bool alwaysCheck);

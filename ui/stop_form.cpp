@@ -41,14 +41,14 @@ void StopForm::Place() {
 }
 
 void StopForm::ShowStopForm(StopFormMode mode) {
-  if (!window_.Available()) {
-    return;
-  }
   if (mode == StopFormMode::kHidden) {
     HideStopForm();
     return;
   }
   mode_ = mode;
+  if (!window_.Available()) {
+    return;
+  }
   Place();
   shownCaption_ =
       mode == StopFormMode::kPaused ? PausedCaption(MainCaption(), IsJapanese()) : MainCaption();
@@ -60,11 +60,10 @@ void StopForm::ShowStopForm(StopFormMode mode) {
 }
 
 void StopForm::HideStopForm() {
-  if (!window_.Available()) {
-    return;
-  }
-  window_.Hide();
   mode_ = StopFormMode::kHidden;
+  if (window_.Available()) {
+    window_.Hide();
+  }
 }
 
 void StopForm::ShowByScript(bool show) {
