@@ -174,6 +174,7 @@ RunDriver::~RunDriver() {
   engine_->SetThreadEndHook({});
   desktopServices_->SetBalloonLocator({});
   stopFormWindow_->SetStopAction({});
+  screenImages_->SetStopFormHider({});
   engine_->SetDllLibraries(nullptr);
   host_.pump.SetEngineMessageHandler({});
   values::SetConstantSources(nullptr);
@@ -320,6 +321,11 @@ void RunDriver::TogglePause() {
   }
   const bool pause = stopForm_->Mode() != ui::StopFormMode::kPaused;
   engine_->SetPaused(pause);
+  // The user can act while the play is paused: the input lock of LOCKHARD is lifted, and
+  // taken again when the play goes on.
+  if (desktopServices_->InputLocked()) {
+    desktop_->BlockInput(!pause);
+  }
   stopForm_->ShowStopForm(pause ? ui::StopFormMode::kPaused : ui::StopFormMode::kPlaying);
 }
 
