@@ -110,7 +110,7 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"STATUS", 2, "", "", O::kWindowControl),
     Row(u"GETALLWIN", 0, "", "", O::kWindowIds),
     Row(u"GETTIME", 0, "", "2", O::kValues),  // the date text, as GETTIME reads it
-    Row(u"LOGPRINT", 0, "", "", O::kLog),
+    Row(u"LOGPRINT", 0, "", "", O::kLog).OnMainThread(),
     Row(u"VAL", 1, "", "1,2", O::kValues),
     Row(u"FOPEN", 1, "", "1", O::kFiles).OnMainThread(),
     Row(u"FCLOSE", 1, "", "", O::kFiles).OnMainThread(),
@@ -118,7 +118,7 @@ constexpr std::array<BuiltinSpec, kBuiltinCount> kTable = {
     Row(u"FPUT", 2, "", "2", O::kFiles).OnMainThread(),
     Row(u"SETCLEAR", 2, "1", "1,2", O::kVariables),
     Row(u"FORMAT", 2, "", "1", O::kValues),
-    Row(u"STOPFORM", 0, "", "", O::kBalloon),
+    Row(u"STOPFORM", 0, "", "", O::kBalloon).OnMainThread(),
     Row(u"CHGMOJ", 3, "", "1,2,3", O::kValues),
     Row(u"POFF", 1, "", "", O::kProcesses),
     Row(u"CHKBTN", 2, "", "2", O::kControlItems).OnMainThread(),

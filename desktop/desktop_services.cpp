@@ -154,12 +154,21 @@ std::vector<WindowHandle> DesktopServices::UnlistedWindows() const {
   return own;
 }
 
+void DesktopServices::SetBalloonLocator(std::function<WindowHandle()> locator) {
+  const std::lock_guard lock(mutex_);
+  balloonLocator_ = std::move(locator);
+}
+
 WindowHandle DesktopServices::FindOwnWindow(OwnWindow which, bool mainThread) const {
   std::function<WindowHandle(OwnWindow, bool)> find;
+  std::function<WindowHandle()> balloon;
   {
     const std::lock_guard lock(mutex_);
     find = ownWindows_.find;
+    balloon = balloonLocator_;
   }
+  if (which == OwnWindow::kBalloon && balloon)
+    return balloon();
   if (find)
     return find(which, mainThread);
   if (which == OwnWindow::kLogWindow) {

@@ -41,7 +41,10 @@ enum class OwnWindow {
 // The classes of the program's own top-level windows that scripts never see. Without
 // hooks, these are the unlisted windows, and the log window is found by its class.
 inline constexpr std::u16string_view kLogWindowClass = u"VESK.LogWindow";
-inline constexpr std::u16string_view kOwnWindowClasses[] = {kLogWindowClass};
+inline constexpr std::u16string_view kBalloonClass = u"VESK.Balloon";
+inline constexpr std::u16string_view kStopFormClass = u"VESK.StopForm";
+inline constexpr std::u16string_view kOwnWindowClasses[] = {kLogWindowClass, kBalloonClass,
+                                                            kStopFormClass};
 
 // What the rest of the program tells the desktop about its windows, replacing the search
 // by class above. Either may be left empty.
@@ -86,6 +89,9 @@ class DesktopServices {
   platform::Desktop& Desktop() { return desktop_; }
   WindowIdTable& Ids() { return ids_; }
   void SetOwnWindowHooks(OwnWindowHooks hooks);
+  // The balloon of the calling script thread, else the main script's, 0 for none
+  // (__GET_FUKIDASI_WIN__); asked before the hooks above.
+  void SetBalloonLocator(std::function<WindowHandle()> locator);
   std::vector<WindowHandle> UnlistedWindows() const;
   WindowHandle FindOwnWindow(OwnWindow which, bool mainThread) const;
 
@@ -189,6 +195,7 @@ class DesktopServices {
 
   mutable std::mutex mutex_;
   OwnWindowHooks ownWindows_;
+  std::function<WindowHandle()> balloonLocator_;
   std::function<std::vector<WindowHandle>(WindowHandle)> hostingControls_;
   std::thread::id mainThread_;
   std::u16string lastSearchTitle_;

@@ -102,6 +102,14 @@ void Engine::SetThreadStatementHook(std::function<void()> hook) {
   interpreter_->SetThreadStatementHook(std::move(hook));
 }
 
+void Engine::SetThreadEndHook(std::function<void(int slot)> hook) {
+  interpreter_->SetThreadEndHook(std::move(hook));
+}
+
+int Engine::CurrentScriptThreadSlot() const {
+  return interpreter_->CurrentThreadSlot();
+}
+
 void Engine::SetPaused(bool paused) {
   interpreter_->SetPaused(paused);
 }

@@ -91,6 +91,12 @@ class Engine {
   void StopHotKeyPressed();
   // Called at every THREAD statement (and EVAL's thread form) before the thread starts.
   void SetThreadStatementHook(std::function<void()> hook);
+  // Called on the main thread as a script thread ends (its slot), before the slot is free
+  // again; a thread left behind by the end of a run is not reported.
+  void SetThreadEndHook(std::function<void(int slot)> hook);
+  // The slot of the script thread the calling code belongs to (also while the main thread
+  // runs a script thread's request), -1 for the main script.
+  int CurrentScriptThreadSlot() const;
   // The stop form's pause state: steps wait while it is set.
   void SetPaused(bool paused);
   bool EndedByExitExit() const;

@@ -94,6 +94,8 @@ class Interpreter final : public values::EvalHost,
   void SetThreadStatementHook(std::function<void()> hook) {
     threadStatementHook_ = std::move(hook);
   }
+  void SetThreadEndHook(std::function<void(int slot)> hook) { threadEndHook_ = std::move(hook); }
+  int CurrentThreadSlot() const { return Thread().slot; }
   bool EndedByExitExit() const { return endedByExitExit_; }
   void ClearExitExitStop();
   int ExitCode() const { return exitCode_; }
@@ -511,6 +513,7 @@ class Interpreter final : public values::EvalHost,
   std::shared_ptr<ThreadShared> shared_;
   ThreadTable threads_;
   std::function<void()> threadStatementHook_;
+  std::function<void(int slot)> threadEndHook_;
 
   // Line records by internal line, built on first execution (engine lock).
   std::vector<std::unique_ptr<LineRecord>> records_;

@@ -65,6 +65,14 @@ void Interpreter::RunWorker(Worker& worker) {
     } catch (const std::exception& error) {
       ReportFailure(frame, error);
     }
+    // What the thread owns on the main thread (its balloon) goes with it.
+    if (threadEndHook_) {
+      try {
+        RunOnMainThread([this, slot = thread.slot] { threadEndHook_(slot); });
+      } catch (const std::exception& error) {
+        ReportFailure(frame, error);
+      }
+    }
     thread.current = nullptr;
     // The thread's variables, hash tables and frames go while the lock is held.
     worker.vars.reset();

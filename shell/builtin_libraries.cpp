@@ -7,6 +7,7 @@
 #include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "desktop/process_builtins.h"
+#include "ui/balloon_builtins.h"
 #include "ui/dialog_builtins.h"
 
 namespace vesk::shell {
@@ -20,6 +21,7 @@ void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
   desktop::RegisterProcessBuiltins(registry, libraries.processes);
   desktop::RegisterControlBuiltins(registry, libraries.controls);
   ui::RegisterDialogBuiltins(registry, libraries.dialogs);
+  ui::RegisterBalloonBuiltins(registry, libraries.balloons);
   com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
 }
 

@@ -22,8 +22,9 @@ struct ProcessServices;
 }  // namespace vesk::desktop
 
 namespace vesk::ui {
+struct BalloonServices;
 struct DialogServices;
-}
+}  // namespace vesk::ui
 
 namespace vesk::shell {
 
@@ -35,6 +36,7 @@ struct BuiltinLibraries {
   desktop::ProcessServices& processes;
   desktop::ControlServices& controls;
   ui::DialogServices& dialogs;
+  ui::BalloonServices& balloons;
   com::ComSession& com;
   std::function<void()> comObjectCreated;  // a created object marks the run for a COM restart
 };

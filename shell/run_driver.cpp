@@ -131,6 +131,25 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
       ui::DialogServices{.dialogs = *scriptDialogs_,
                          .applicationTitle = [this] { return applicationTitle_; },
                          .fontOption = [this] { return log_->RunFontOption(); }});
+  balloonWindows_ = platform::CreatePlatformBalloons();
+  balloons_ = std::make_unique<ui::Balloons>(*balloonWindows_);
+  stopFormWindow_ = platform::CreatePlatformStopForm();
+  stopForm_ = std::make_unique<ui::StopForm>(
+      *stopFormWindow_, ui::StopFormHiddenBySetting(settings_.ReadSetting(u"SET", u"StopForm")));
+  stopForm_->SetCaptionSource([this] { return applicationTitle_; });
+  // STOP works as the stop hotkey does.
+  stopFormWindow_->SetStopAction([this] { engine_->StopHotKeyPressed(); });
+  screenImages_->SetStopFormHider([this](bool hide) { stopForm_->HideWhileCapturing(hide); });
+  balloonServices_ = std::make_unique<ui::BalloonServices>(ui::BalloonServices{
+      .balloons = *balloons_,
+      .stopForm = *stopForm_,
+      .caller = [engine = engine_.get()] { return engine->CurrentScriptThreadSlot(); },
+      .fontOption = [this] { return log_->RunFontOption(); }});
+  engine_->SetThreadEndHook([this](int slot) { balloons_->EndOfOwner(slot); });
+  desktopServices_->SetBalloonLocator([this] {
+    return static_cast<platform::WindowHandle>(
+        balloons_->WindowFor(engine_->CurrentScriptThreadSlot()));
+  });
   RegisterBuiltinLibraries(engine_->Builtins(),
                            BuiltinLibraries{.files = engine_->Files(),
                                             .desktop = *desktopServices_,
@@ -138,6 +157,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                                             .processes = *processServices_,
                                             .controls = *controlServices_,
                                             .dialogs = *dialogServices_,
+                                            .balloons = *balloonServices_,
                                             .com = engine_->Com(),
                                             .comObjectCreated = [engine = engine_.get()] {
                                               engine->SetComRestartFlag();
@@ -151,6 +171,10 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
 }
 
 RunDriver::~RunDriver() {
+  engine_->SetThreadEndHook({});
+  desktopServices_->SetBalloonLocator({});
+  stopFormWindow_->SetStopAction({});
+  screenImages_->SetStopFormHider({});
   engine_->SetDllLibraries(nullptr);
   host_.pump.SetEngineMessageHandler({});
   values::SetConstantSources(nullptr);
@@ -251,12 +275,22 @@ void RunDriver::Play() {
   const HotKey stop = StopHotKey();
   host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
                             [this] { engine_->StopHotKeyPressed(); });
+  // While a script plays, the play hotkey pauses it (a main window that holds the hotkey
+  // already calls TogglePause itself).
+  const HotKey pause = PlayHotKey();
+  host_.pump.RegisterHotKey(kPauseHotKeyId, pause.virtualKey, pause.modifiers,
+                            [this] { TogglePause(); });
+  stopForm_->ShowStopForm(ui::StopFormMode::kPlaying);
   try {
     PlaySequence();
   } catch (const std::exception& error) {
     ReportShellError(u"pplay:" + ExceptionText(error));
     failure_ = ExitCode::kInternalError;
   }
+  host_.pump.UnregisterHotKey(kPauseHotKeyId);
+  balloons_->EndOfRun();
+  stopForm_->HideStopForm();
+  engine_->SetPaused(false);
   // Keys and buttons a script left pressed, and the input lock, go on every way out.
   desktopServices_->EndOfRun();
   screenImages_->EndOfRun();
@@ -271,6 +305,28 @@ HotKey RunDriver::StopHotKey() {
     return *configured;
   }
   return *ParseHotKey(u"2,1");
+}
+
+HotKey RunDriver::PlayHotKey() {
+  if (std::optional<HotKey> configured =
+          ParseHotKey(settings_.ReadSetting(u"SET", u"PlayHotKey"))) {
+    return *configured;
+  }
+  return *ParseHotKey(u"1,2");
+}
+
+void RunDriver::TogglePause() {
+  if (!playing_) {
+    return;
+  }
+  const bool pause = stopForm_->Mode() != ui::StopFormMode::kPaused;
+  engine_->SetPaused(pause);
+  // The user can act while the play is paused: the input lock of LOCKHARD is lifted, and
+  // taken again when the play goes on.
+  if (desktopServices_->InputLocked()) {
+    desktop_->BlockInput(!pause);
+  }
+  stopForm_->ShowStopForm(pause ? ui::StopFormMode::kPaused : ui::StopFormMode::kPlaying);
 }
 
 bool RunDriver::AssembleAndCompile(bool alwaysCheck) {

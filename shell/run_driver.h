@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "frontend/assembler.h"
 #include "platform/automation.h"
+#include "platform/balloon.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/dll.h"
@@ -23,6 +24,7 @@
 #include "platform/power.h"
 #include "platform/screen.h"
 #include "platform/script_dialogs.h"
+#include "platform/stop_form.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
 #include "shell/program_constant_sources.h"
@@ -30,13 +32,15 @@
 #include "shell/run_program.h"
 #include "shell/set_script.h"
 #include "shell/settings_file.h"
+#include "ui/balloon_builtins.h"
 #include "ui/dialog_builtins.h"
 #include "ui/log.h"
 
 namespace vesk::shell {
 
-// The identifier of the stop hotkey while a script plays.
+// The identifiers of the stop hotkey and of the play hotkey (pause) while a script plays.
 inline constexpr int kStopHotKeyId = 9874;
+inline constexpr int kPauseHotKeyId = 9875;
 
 class RunDriver : public ShellErrorSink {
  public:
@@ -52,6 +56,10 @@ class RunDriver : public ShellErrorSink {
 
   void ReportShellError(std::u16string_view message) override;
 
+  // The play hotkey while a script plays: pauses it, or lets it go on; the stop form's
+  // caption says which.
+  void TogglePause();
+
   const std::optional<ScriptSelection>& CurrentScript() const { return script_; }
   // The routines of every library of built-ins, as a play calls them.
   const builtins::BuiltinRegistry& Builtins() const { return engine_->Builtins(); }
@@ -65,6 +73,8 @@ class RunDriver : public ShellErrorSink {
   void PlaySequence();
   // The stop hotkey of a play: the setting "StopHotKey", else F2 with the Windows key.
   HotKey StopHotKey();
+  // The play hotkey: the setting "PlayHotKey", else F1 with Alt.
+  HotKey PlayHotKey();
   // Assembles and compiles the current script; checks it when a file changed, or always.
   // False when the assembly failed. What went wrong is kept as the play's failure.
   bool AssembleAndCompile(bool alwaysCheck);
@@ -119,6 +129,13 @@ class RunDriver : public ShellErrorSink {
   // The script's own dialogs (MSGBOX, INPUT, SLCTBOX, POPUPMENU).
   std::unique_ptr<platform::ScriptDialogs> scriptDialogs_;
   std::unique_ptr<ui::DialogServices> dialogServices_;
+  // The balloons of the main script and of each script thread (FUKIDASI), gone at the end
+  // of every play, and the stop form, which lives as long as the program.
+  std::unique_ptr<platform::Balloons> balloonWindows_;
+  std::unique_ptr<ui::Balloons> balloons_;
+  std::unique_ptr<platform::StopFormWindow> stopFormWindow_;
+  std::unique_ptr<ui::StopForm> stopForm_;
+  std::unique_ptr<ui::BalloonServices> balloonServices_;
   std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
   // The parameter of a restart that was asked for and waits for the play to end.

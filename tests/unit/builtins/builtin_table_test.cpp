@@ -59,10 +59,31 @@ TEST(BuiltinTableTest, MathGroupIsZeroToElevenAndEightyEightToNinetyOne) {
 
 TEST(BuiltinTableTest, WindowsInputAndFilesBelongToTheMainThread) {
   const std::set<std::u16string_view> mainThread = {
-      u"MSGBOX",   u"INPUT",      u"FUKIDASI",    u"SLCTBOX",     u"POPUPMENU", u"BTN",
-      u"KBD",      u"LOCKHARD",   u"CLKITEM",     u"CHKBTN",      u"CHKIMG",    u"POSACC",
-      u"DROPFILE", u"SOUND",      u"FOPEN",       u"FCLOSE",      u"FGET",      u"FPUT",
-      u"FDELLINE", u"CREATEFORM", u"GETFORMDATA", u"SETFORMDATA",
+      u"MSGBOX",
+      u"INPUT",
+      u"FUKIDASI",
+      u"SLCTBOX",
+      u"POPUPMENU",
+      u"BTN",
+      u"KBD",
+      u"LOCKHARD",
+      u"CLKITEM",
+      u"CHKBTN",
+      u"CHKIMG",
+      u"POSACC",
+      u"DROPFILE",
+      u"SOUND",
+      u"FOPEN",
+      u"FCLOSE",
+      u"FGET",
+      u"FPUT",
+      u"FDELLINE",
+      u"CREATEFORM",
+      u"GETFORMDATA",
+      u"SETFORMDATA",
+      // The log window and the stop form are windows of the main thread too.
+      u"LOGPRINT",
+      u"STOPFORM",
   };
   for (const BuiltinSpec& spec : BuiltinTable())
     EXPECT_EQ(spec.mainThread, mainThread.contains(spec.name)) << Utf8(spec.name);
