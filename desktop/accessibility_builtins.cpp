@@ -69,8 +69,7 @@ void PointAccessible(ControlServices& services, BuiltinCall& call) {
             services.accessibility.FromPoint(point)) {
       // An element that has nothing to say still ends the search: what it shows is not
       // drawn text of the program.
-      call.result =
-          ScriptValue::String(PointText(*element, mode, services.accessibility));
+      call.result = ScriptValue::String(PointText(*element, mode, services.accessibility));
       return;
     }
   }
@@ -90,8 +89,7 @@ void PointAccessible(ControlServices& services, BuiltinCall& call) {
 
 }  // namespace
 
-void RegisterAccessibilityBuiltins(builtins::BuiltinRegistry& registry,
-                                   ControlServices& services) {
+void RegisterAccessibilityBuiltins(builtins::BuiltinRegistry& registry, ControlServices& services) {
   registry.RegisterBuiltin(u"POSACC",
                            [&services](BuiltinCall& call) { PointAccessible(services, call); });
 }

@@ -42,13 +42,20 @@ AccessiblePurpose PurposeOf(Act act) {
   return AccessiblePurpose::kEdit;
 }
 
-// The tree of a window: its Java contexts when it is a Java window, else its accessibility
-// elements.
-std::unique_ptr<AccessibleElement> RootOf(platform::Accessibility& accessibility,
-                                          WindowHandle tree) {
-  if (std::unique_ptr<AccessibleElement> java = accessibility.JavaFromWindow(tree))
-    return java;
-  return accessibility.FromWindow(tree);
+// The trees of a window: its Java contexts when it is a Java window; else its elements,
+// then those of its controls that host elements of their own (a system whose window tree
+// does not lead into them still finds them; what both lead to counts once).
+AccessibleRoots RootsOf(ControlSession& session, WindowHandle tree) {
+  platform::Accessibility& accessibility = session.Accessibility();
+  AccessibleRoots roots;
+  if (std::unique_ptr<AccessibleElement> java = accessibility.JavaFromWindow(tree)) {
+    roots.push_back(std::move(java));
+    return roots;
+  }
+  roots.push_back(accessibility.FromWindow(tree));
+  for (const CollectedControl& host : session.Collect(tree, kind::kAccessible))
+    roots.push_back(accessibility.FromWindow(host.handle));
+  return roots;
 }
 
 // Where the search runs: a Java window itself, a browser's page, otherwise the window.
@@ -90,8 +97,8 @@ AccessibleOutcome AccessibleSearch(ControlSession& session, WindowHandle window,
   if (tree == 0)
     return outcome;
   builtins::BuiltinContext& context = session.Context();
-  std::optional<FoundElement> found = FindAccessible(
-      RootOf(accessibility, tree), query, [&context] { return context.Stopping(); });
+  std::optional<FoundElement> found =
+      FindAccessible(RootsOf(session, tree), query, [&context] { return context.Stopping(); });
   context.PumpMessages();
   if (!found)
     return outcome;
@@ -138,8 +145,7 @@ std::vector<std::u16string> AccessibleListing(ControlSession& session, WindowHan
   if (tree == 0)
     return {};
   builtins::BuiltinContext& context = session.Context();
-  return ListAccessible(RootOf(accessibility, tree), purpose,
-                        [&context] { return context.Stopping(); });
+  return ListAccessible(RootsOf(session, tree), purpose, [&context] { return context.Stopping(); });
 }
 
 std::u16string PointText(AccessibleElement& element, PointMode mode,

@@ -23,12 +23,12 @@ struct AccessibleRequest {
     kReadEdit,   // GETSTR(STR_ACC_EDIT)
     kWriteEdit,  // SENDSTR: the element's value
   } act = Act::kClick;
-  std::u16string name;        // for clicks and checks
-  std::uint32_t bits = 0;     // CLK_SHORT, CLK_BACK, CLK_MUSMOVE, CLK_FROMLAST, CLK_CONTINUE
-  bool check = true;          // the state a click brings about
+  std::u16string name;     // for clicks and checks
+  std::uint32_t bits = 0;  // CLK_SHORT, CLK_BACK, CLK_MUSMOVE, CLK_FROMLAST, CLK_CONTINUE
+  bool check = true;       // the state a click brings about
   std::int64_t occurrence = 1;
-  std::u16string text;        // what SENDSTR writes
-  bool replace = true;        // SENDSTR: replace the value, or append to it
+  std::u16string text;  // what SENDSTR writes
+  bool replace = true;  // SENDSTR: replace the value, or append to it
 };
 
 struct AccessibleOutcome {

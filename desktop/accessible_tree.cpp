@@ -49,9 +49,15 @@ class Walk {
   Walk(bool fromLast, const WalkStop& stop, Visitor visitor)
       : fromLast_(fromLast), stop_(stop), visitor_(std::move(visitor)) {}
 
-  void Run(std::unique_ptr<AccessibleElement>& root) {
-    AccessiblePath path;
-    Visit(root, path, 0);
+  // The roots in turn, each the first step of its elements' paths.
+  void Run(std::vector<std::unique_ptr<AccessibleElement>>& roots) {
+    const int count = static_cast<int>(roots.size());
+    for (int i = 0; i < count; ++i) {
+      const int index = fromLast_ ? count - 1 - i : i;
+      AccessiblePath path{index + 1};
+      if (Visit(roots[static_cast<std::size_t>(index)], path, 0))
+        return;
+    }
   }
 
  private:
@@ -119,18 +125,15 @@ bool Qualifies(AccessiblePurpose purpose, std::uint32_t role, std::uint32_t stat
 }
 
 std::u16string ElementText(AccessiblePurpose purpose, AccessibleElement& element) {
-  std::u16string text =
-      purpose == AccessiblePurpose::kEdit ? element.Value() : element.Name();
+  std::u16string text = purpose == AccessiblePurpose::kEdit ? element.Value() : element.Name();
   if (std::all_of(text.begin(), text.end(), IsSeparator))
     text.clear();
   return text;
 }
 
-std::optional<FoundElement> FindAccessible(std::unique_ptr<AccessibleElement> root,
-                                           const AccessibleQuery& query, const WalkStop& stop) {
+std::optional<FoundElement> FindAccessible(AccessibleRoots roots, const AccessibleQuery& query,
+                                           const WalkStop& stop) {
   std::optional<FoundElement> found;
-  if (!root)
-    return found;
   const bool focusedEdit = query.purpose == AccessiblePurpose::kEdit && query.occurrence == 0;
   std::optional<ItemName> name;
   if (query.name)
@@ -162,12 +165,11 @@ std::optional<FoundElement> FindAccessible(std::unique_ptr<AccessibleElement> ro
               found = FoundElement{std::move(element), path, std::move(text), state, location};
               return true;
             });
-  walk.Run(root);
+  walk.Run(roots);
   return found;
 }
 
-std::vector<std::u16string> ListAccessible(std::unique_ptr<AccessibleElement> root,
-                                           AccessiblePurpose purpose,
+std::vector<std::u16string> ListAccessible(AccessibleRoots roots, AccessiblePurpose purpose,
                                            const WalkStop& stop) {
   std::vector<std::u16string> texts;
   SeenList seen;
@@ -179,8 +181,7 @@ std::vector<std::u16string> ListAccessible(std::unique_ptr<AccessibleElement> ro
     }
     return false;
   });
-  if (root)
-    walk.Run(root);
+  walk.Run(roots);
   return texts;
 }
 

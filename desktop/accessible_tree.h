@@ -82,7 +82,7 @@ struct AccessibleQuery {
 
 struct FoundElement {
   std::unique_ptr<platform::AccessibleElement> element;
-  AccessiblePath path;  // child indexes from 1, from the root down
+  AccessiblePath path;  // the root's number, then child indexes from 1, from the root down
   std::u16string text;
   std::uint32_t state = 0;
   std::optional<platform::ScreenRect> location;
@@ -91,10 +91,14 @@ struct FoundElement {
 // Called for every element visited; true ends the walk (a stop request of the script).
 using WalkStop = std::function<bool()>;
 
-std::optional<FoundElement> FindAccessible(std::unique_ptr<platform::AccessibleElement> root,
-                                           const AccessibleQuery& query, const WalkStop& stop);
+// The trees one search walks, in order (a null root is passed over). Paths start with the
+// root's number, from 1; elements that two trees share count once.
+using AccessibleRoots = std::vector<std::unique_ptr<platform::AccessibleElement>>;
+
+std::optional<FoundElement> FindAccessible(AccessibleRoots roots, const AccessibleQuery& query,
+                                           const WalkStop& stop);
 // The texts of every qualifying element, in the walk's order, each element once.
-std::vector<std::u16string> ListAccessible(std::unique_ptr<platform::AccessibleElement> root,
-                                           AccessiblePurpose purpose, const WalkStop& stop);
+std::vector<std::u16string> ListAccessible(AccessibleRoots roots, AccessiblePurpose purpose,
+                                           const WalkStop& stop);
 
 }  // namespace vesk::desktop

@@ -1,6 +1,6 @@
 // The control built-ins: control items (CLKITEM, CHKBTN, SETSLIDER), control texts
-// (GETSTR, SENDSTR, GETITEM, GETSLCTLST) and what lies at a point (POSACC). On a platform without a desktop each of them
-// fails with a script error that says so.
+// (GETSTR, SENDSTR, GETITEM, GETSLCTLST) and what lies at a point (POSACC). On a platform without a
+// desktop each of them fails with a script error that says so.
 #pragma once
 
 #include "builtins/dispatch.h"

@@ -99,8 +99,8 @@ void GetString(ControlServices& services, BuiltinCall& call) {
   ControlSession session(services, call.context);
   if (kind == kAccEdit || kind == kAccStatic) {
     AccessibleRequest request;
-    request.act = kind == kAccEdit ? AccessibleRequest::Act::kReadEdit
-                                   : AccessibleRequest::Act::kReadText;
+    request.act =
+        kind == kAccEdit ? AccessibleRequest::Act::kReadEdit : AccessibleRequest::Act::kReadText;
     request.occurrence = std::max<std::int64_t>(n, kind == kAccEdit ? 0 : 1);
     if (request.occurrence == 0)
       services.desktop.ForceForeground(window, &call.context);
@@ -419,8 +419,9 @@ void GetItems(ControlServices& services, BuiltinCall& call) {
   if (bits & (kAccessibleClick | kind::kAccessibleText)) {
     if ((bits & kind::kBack) == 0)
       services.desktop.ForceForeground(window, &context);
-    for (const auto& [bit, purpose] : {std::pair{kAccessibleClick, AccessiblePurpose::kClick},
-                                       std::pair{kind::kAccessibleText, AccessiblePurpose::kText}}) {
+    for (const auto& [bit, purpose] :
+         {std::pair{kAccessibleClick, AccessiblePurpose::kClick},
+          std::pair{kind::kAccessibleText, AccessiblePurpose::kText}}) {
       if (bits & bit) {
         for (std::u16string& text : AccessibleListing(session, window, purpose))
           lister.Add(std::move(text));

@@ -29,20 +29,30 @@ inline bool HasJavaState(std::u16string_view states, std::u16string_view name) {
 
 inline JavaRoleAndState JavaRole(std::u16string_view role, std::u16string_view states) {
   static constexpr std::pair<std::u16string_view, std::uint32_t> kRoles[] = {
-      {u"push button", 43},   {u"toggle button", 43},
-      {u"check box", 44},     {u"radio button", 45},
-      {u"menu item", 12},     {u"check box menu item", 12},
-      {u"radio button menu item", 12}, {u"menu", 12},
-      {u"page tab", 37},      {u"list item", 34},
-      {u"hyperlink", 30},     {u"label", 41},
-      {u"text", 42},          {u"password text", 42},
-      {u"text area", 42},     {u"editable text", 42},
-      {u"combo box", 46},     {u"slider", 51},
-      {u"spin box", 52},      {u"frame", 9},
+      {u"push button", 43},
+      {u"toggle button", 43},
+      {u"check box", 44},
+      {u"radio button", 45},
+      {u"menu item", 12},
+      {u"check box menu item", 12},
+      {u"radio button menu item", 12},
+      {u"menu", 12},
+      {u"page tab", 37},
+      {u"list item", 34},
+      {u"hyperlink", 30},
+      {u"label", 41},
+      {u"text", 42},
+      {u"password text", 42},
+      {u"text area", 42},
+      {u"editable text", 42},
+      {u"combo box", 46},
+      {u"slider", 51},
+      {u"spin box", 52},
+      {u"frame", 9},
   };
   static constexpr std::pair<std::u16string_view, std::uint32_t> kStates[] = {
-      {u"selected", 0x2},         {u"focused", 0x4},        {u"pressed", 0x8},
-      {u"checked", 0x10},         {u"focusable", 0x100000}, {u"selectable", 0x200000},
+      {u"selected", 0x2}, {u"focused", 0x4},        {u"pressed", 0x8},
+      {u"checked", 0x10}, {u"focusable", 0x100000}, {u"selectable", 0x200000},
   };
   JavaRoleAndState out;
   for (const auto& [name, number] : kRoles) {

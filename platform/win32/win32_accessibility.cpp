@@ -152,9 +152,9 @@ class JavaBridge {
  public:
   // Nullptr when the library or one of its entry points is missing.
   static std::shared_ptr<JavaBridge> Load() {
-    HMODULE module = LoadLibraryExW(
-        L"WindowsAccessBridge.DLL", nullptr,
-        LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module =
+        LoadLibraryExW(L"WindowsAccessBridge.DLL", nullptr,
+                       LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module == nullptr)
       return nullptr;
     auto bridge = std::shared_ptr<JavaBridge>(new JavaBridge(module));
@@ -211,9 +211,8 @@ class JavaBridge {
     function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
   }
   bool Complete() const {
-    return run && isJavaWindow && contextFromWindow && contextAt && contextInfo &&
-           currentValue && textItems && setTextContents && childOfContext && actions &&
-           doActions && requestFocus;
+    return run && isJavaWindow && contextFromWindow && contextAt && contextInfo && currentValue &&
+           textItems && setTextContents && childOfContext && actions && doActions && requestFocus;
   }
 
   HMODULE module_;
@@ -225,8 +224,7 @@ std::u16string Wide(const wchar_t* text) {
 
 class JavaElement final : public AccessibleElement {
  public:
-  JavaElement(std::shared_ptr<JavaBridge> bridge, java::MachineId machine,
-              java::JavaObject context)
+  JavaElement(std::shared_ptr<JavaBridge> bridge, java::MachineId machine, java::JavaObject context)
       : bridge_(std::move(bridge)), machine_(machine), context_(context) {}
 
   std::u16string Name() override { return Info() ? Wide(info_->name) : u""; }
@@ -341,8 +339,8 @@ class Win32Accessibility final : public Accessibility {
     IAccessible* object = nullptr;
     const HWND handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
     if (!IsWindow(handle) ||
-        FAILED(AccessibleObjectFromWindow(handle, static_cast<DWORD>(OBJID_CLIENT),
-                                          IID_IAccessible, reinterpret_cast<void**>(&object))) ||
+        FAILED(AccessibleObjectFromWindow(handle, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))) ||
         object == nullptr)
       return nullptr;
     return std::make_unique<Win32Element>(object, CHILDID_SELF);

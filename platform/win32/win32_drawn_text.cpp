@@ -58,6 +58,8 @@ constexpr int kUnknownLength = 100;
 constexpr int kLongestText = 256;
 constexpr DWORD kEventWait = 40;
 constexpr ULONGLONG kLongestCapture = 3000;
+// How long a target that was made to repaint may stay quiet before nothing more comes.
+constexpr DWORD kQuietEnd = 400;
 constexpr DWORD kTrapFlag = 0x100;
 constexpr std::uint8_t kBreakpoint = 0xCC;
 
@@ -138,8 +140,8 @@ void FlashProbe(POINT screen) {
 // One capture: the attached process, its patched bytes and the texts read.
 class CaptureSession {
  public:
-  CaptureSession(DWORD processId, HANDLE process, const std::vector<Resolved>& entries,
-                 POINT point, std::u16string_view ignored)
+  CaptureSession(DWORD processId, HANDLE process, const std::vector<Resolved>& entries, POINT point,
+                 std::u16string_view ignored)
       : processId_(processId),
         process_(process),
         entries_(entries),
@@ -147,24 +149,36 @@ class CaptureSession {
         ignored_(ignored) {}
 
   // Handles debug events until a direct text was read, the target ended, the caller asks
-  // to stop, or two pauses without events passed (the first makes the target repaint); a
-  // target that never stops drawing is given a few seconds.
+  // to stop, or the target stayed quiet for a while after it was made to repaint the point
+  // (at the first pause, when the attachment's events are through); a target that never
+  // stops drawing is given a few seconds.
   void Run(HWND control, const std::function<bool()>& stopping) {
-    int pauses = 0;
+    bool repainting = false;
+    DWORD quiet = 0;
     const ULONGLONG deadline = GetTickCount64() + kLongestCapture;
     while (!done_ && !ended_) {
       if ((stopping && stopping()) || GetTickCount64() > deadline)
         return;
       DEBUG_EVENT event{};
-      if (!WaitForDebugEvent(&event, kEventWait)) {
-        if (++pauses == 2)
-          return;
-        POINT screen = point_;
-        ClientToScreen(control, &screen);
-        FlashProbe(screen);
+      if (WaitForDebugEvent(&event, kEventWait)) {
+        quiet = 0;
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, Handle(event, true));
         continue;
       }
-      ContinueDebugEvent(event.dwProcessId, event.dwThreadId, Handle(event, true));
+      quiet += kEventWait;
+      if (repainting) {
+        if (quiet >= kQuietEnd)
+          return;
+        continue;
+      }
+      repainting = true;
+      listening_ = true;
+      quiet = 0;
+      const RECT around{point_.x - 1, point_.y - 1, point_.x + 1, point_.y + 1};
+      InvalidateRect(control, &around, FALSE);
+      POINT screen = point_;
+      ClientToScreen(control, &screen);
+      FlashProbe(screen);
     }
   }
 
@@ -261,7 +275,9 @@ class CaptureSession {
     CONTEXT context{};
     context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
     if (GetThreadContext(thread, &context)) {
-      if (capturing)
+      // Only what the target draws once it was asked to repaint the point counts: a paint
+      // it was busy with when it was attached may draw anywhere.
+      if (capturing && listening_)
         Read(*patch->entry, context.Esp);
       // The original instruction runs now; with the capture going on, the step after it
       // puts the breakpoint back.
@@ -294,8 +310,7 @@ class CaptureSession {
         continue;
       Patch patch{address, resolved.entry, 0};
       SIZE_T read = 0;
-      if (!ReadProcessMemory(process_, reinterpret_cast<void*>(address), &patch.saved, 1,
-                             &read) ||
+      if (!ReadProcessMemory(process_, reinterpret_cast<void*>(address), &patch.saved, 1, &read) ||
           read != 1)
         continue;
       if (Write(patch, kBreakpoint))
@@ -368,7 +383,7 @@ class CaptureSession {
         slot = &itemized_;
         break;
       case Entry::Use::kExtTextOut:
-        slot = place == Place::kAtPoint  ? &extTextOutAtPoint_
+        slot = place == Place::kAtPoint   ? &extTextOutAtPoint_
                : place == Place::kUnknown ? &extTextOut_
                                           : &elsewhere_;
         break;
@@ -396,8 +411,8 @@ class CaptureSession {
         (options & kRectOptions) == 0 || !ReadStack(stack + entry.rectOffset, &pointer) ||
         pointer == 0 || !ReadText(pointer, &rect, sizeof rect))
       return Place::kUnknown;
-    const bool inside = point_.x >= rect.left && point_.x < rect.right &&
-                        point_.y >= rect.top && point_.y < rect.bottom;
+    const bool inside = point_.x >= rect.left && point_.x < rect.right && point_.y >= rect.top &&
+                        point_.y < rect.bottom;
     return inside ? Place::kAtPoint : Place::kElsewhere;
   }
 
@@ -426,6 +441,7 @@ class CaptureSession {
   std::vector<Patch> patches_;
   // Threads that run an entry's first instruction with the trap flag, and the entry.
   std::vector<std::pair<DWORD, std::size_t>> steppingThreads_;
+  bool listening_ = false;
   bool done_ = false;
   bool ended_ = false;
   std::u16string direct_;
@@ -464,8 +480,6 @@ class Win32DrawnText final : public DrawnText {
     }
     DebugSetProcessKillOnExit(FALSE);
     CaptureSession capture(processId, process, entries_, POINT{point.x, point.y}, ignored);
-    const RECT around{point.x - 1, point.y - 1, point.x + 1, point.y + 1};
-    InvalidateRect(window, &around, FALSE);
     capture.Run(window, stopping);
     capture.Finish();
     CloseHandle(process);

@@ -44,13 +44,13 @@
 #include <shellapi.h>
 // clang-format on
 
-#include "tests/programs/zoo_panels.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "tests/programs/zoo_panels.h"
 
 namespace {
 
@@ -679,9 +679,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       !zoo::RegisterPanels(Log))
     return 1;
   if (java) {
-    HWND frame = CreateWindowExW(0, L"SunAwtFrame", L"VESK Java Frame", WS_OVERLAPPEDWINDOW, 300,
-                                 300, 300, 240, nullptr, nullptr, GetModuleHandleW(nullptr),
-                                 nullptr);
+    HWND frame =
+        CreateWindowExW(0, L"SunAwtFrame", L"VESK Java Frame", WS_OVERLAPPEDWINDOW, 300, 300, 300,
+                        240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(frame, SW_SHOWNOACTIVATE);
   }
   std::vector<HWND> extras;

@@ -34,8 +34,8 @@ Context contexts[] = {
     {L"Java label", L"label", L"enabled,visible,showing", nullptr, L""},
     {L"Java text", L"text", L"enabled,editable,focusable,visible,showing,focused", nullptr,
      L"java note"},
-    {L"Press me", L"push button", L"enabled,focusable,visible,showing",
-     L"\u30AF\u30EA\u30C3\u30AF", L""},
+    {L"Press me", L"push button", L"enabled,focusable,visible,showing", L"\u30AF\u30EA\u30C3\u30AF",
+     L""},
 };
 constexpr int kContexts = sizeof contexts / sizeof contexts[0];
 constexpr int kRowHeight = 25;
@@ -86,8 +86,8 @@ __declspec(dllexport) BOOL isJavaWindow(HWND window) {
   return IsFrame(window) ? TRUE : FALSE;
 }
 
-__declspec(dllexport) BOOL getAccessibleContextFromHWND(HWND window, MachineId* machine,
-                                                        JavaObject* context) {
+__declspec(dllexport) BOOL
+    getAccessibleContextFromHWND(HWND window, MachineId* machine, JavaObject* context) {
   if (!IsFrame(window))
     return FALSE;
   frame = window;
@@ -110,8 +110,8 @@ __declspec(dllexport) BOOL getAccessibleContextAt(MachineId, JavaObject parent, 
   return TRUE;
 }
 
-__declspec(dllexport) BOOL getAccessibleContextInfo(MachineId, JavaObject context,
-                                                    ContextInfo* info) {
+__declspec(dllexport) BOOL
+    getAccessibleContextInfo(MachineId, JavaObject context, ContextInfo* info) {
   if (!Valid(context) || frame == nullptr)
     return FALSE;
   *info = ContextInfo{};
@@ -135,20 +135,20 @@ __declspec(dllexport) BOOL getAccessibleContextInfo(MachineId, JavaObject contex
   return TRUE;
 }
 
-__declspec(dllexport) JavaObject getAccessibleChildFromContext(MachineId, JavaObject context,
-                                                               std::int32_t index) {
+__declspec(dllexport) JavaObject
+    getAccessibleChildFromContext(MachineId, JavaObject context, std::int32_t index) {
   if (context != 1 || index < 0 || index >= kContexts - 2)
     return 0;
   return index + 2;
 }
 
-__declspec(dllexport) BOOL getCurrentAccessibleValueFromContext(MachineId, JavaObject, wchar_t*,
-                                                                short) {
+__declspec(dllexport) BOOL
+    getCurrentAccessibleValueFromContext(MachineId, JavaObject, wchar_t*, short) {
   return FALSE;
 }
 
-__declspec(dllexport) BOOL getAccessibleTextItems(MachineId, JavaObject context, TextItems* items,
-                                                  std::int32_t) {
+__declspec(dllexport) BOOL
+    getAccessibleTextItems(MachineId, JavaObject context, TextItems* items, std::int32_t) {
   if (!Valid(context) || contexts[context].text.empty())
     return FALSE;
   *items = TextItems{};
@@ -175,8 +175,8 @@ __declspec(dllexport) BOOL getAccessibleActions(MachineId, JavaObject context, A
   return TRUE;
 }
 
-__declspec(dllexport) BOOL doAccessibleActions(MachineId, JavaObject context, ActionsToDo* todo,
-                                               std::int32_t* failure) {
+__declspec(dllexport) BOOL
+    doAccessibleActions(MachineId, JavaObject context, ActionsToDo* todo, std::int32_t* failure) {
   *failure = -1;
   if (!Valid(context) || contexts[context].action == nullptr || todo->count != 1 ||
       wcscmp(todo->actions[0].name, contexts[context].action) != 0) {

@@ -64,6 +64,9 @@ std::array<Row, 8> rows = {{
 
 HWND panel = nullptr;
 
+// COM interfaces have no virtual destructor; this object is never deleted through one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // The panel's tree: the panel itself (CHILDID_SELF) and one simple element per row.
 class PanelAccessible final : public IAccessible {
  public:
@@ -237,6 +240,8 @@ class PanelAccessible final : public IAccessible {
     return &rows[static_cast<std::size_t>(child.lVal - 1)];
   }
 };
+
+#pragma GCC diagnostic pop
 
 PanelAccessible panelAccessible;
 

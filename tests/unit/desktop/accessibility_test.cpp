@@ -1,19 +1,18 @@
 // The accessibility search: which elements qualify, the walk's order, occurrences, the
 // continued and backward searches, and what CLKITEM, CHKBTN, GETSTR, SENDSTR, GETITEM and
 // POSACC do with the elements of a fake tree.
-#include "desktop/accessible_tree.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "desktop/accessible_search.h"
+#include "desktop/accessible_tree.h"
 #include "desktop/control_builtins.h"
+#include "platform/java_roles.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
 #include "tests/unit/desktop/fake_accessibility.h"
 #include "tests/unit/desktop/fake_desktop.h"
-#include "platform/java_roles.h"
 
 namespace vesk::desktop {
 namespace {
@@ -49,9 +48,16 @@ NodePtr Dialog() {
                Node(u"Address:", kRoleStaticText, 0, Place(10, 260))});
 }
 
+AccessibleRoots Roots(std::initializer_list<NodePtr> nodes, std::vector<std::string>& journal) {
+  AccessibleRoots roots;
+  for (const NodePtr& node : nodes)
+    roots.push_back(node ? std::make_unique<FakeElement>(node, journal) : nullptr);
+  return roots;
+}
+
 std::optional<FoundElement> Find(const NodePtr& root, AccessibleQuery query,
                                  std::vector<std::string>& journal) {
-  return FindAccessible(std::make_unique<FakeElement>(root, journal), query, {});
+  return FindAccessible(Roots({root}, journal), query, {});
 }
 
 TEST(AccessibleTree, ElementsQualifyByRoleAndState) {
@@ -94,19 +100,19 @@ TEST(AccessibleTree, NamesOccurrencesDirectionAndContinuationChooseTheElement) {
     std::optional<AccessiblePath> found;
   };
   const std::vector<Row> rows = {
-      {u"OK", false, 1, false, std::nullopt, AccessiblePath{1, 1}},
-      {u"ok ", false, 0, false, std::nullopt, AccessiblePath{1, 1}},
-      {u"OK", false, 2, false, std::nullopt, AccessiblePath{2, 1}},
+      {u"OK", false, 1, false, std::nullopt, AccessiblePath{1, 1, 1}},
+      {u"ok ", false, 0, false, std::nullopt, AccessiblePath{1, 1, 1}},
+      {u"OK", false, 2, false, std::nullopt, AccessiblePath{1, 2, 1}},
       // The OK exposed twice counts once.
       {u"OK", false, 3, false, std::nullopt, std::nullopt},
       {u"OK", false, 99999999, false, std::nullopt, std::nullopt},
-      {u"OK", false, 1, true, std::nullopt, AccessiblePath{2, 2}},
-      {u"OK", false, 1, false, AccessiblePath{1, 1}, AccessiblePath{2, 1}},
-      {u"OK", false, 1, false, AccessiblePath{2, 1}, std::nullopt},
+      {u"OK", false, 1, true, std::nullopt, AccessiblePath{1, 2, 2}},
+      {u"OK", false, 1, false, AccessiblePath{1, 1, 1}, AccessiblePath{1, 2, 1}},
+      {u"OK", false, 1, false, AccessiblePath{1, 2, 1}, std::nullopt},
       {u"Canc", false, 1, false, std::nullopt, std::nullopt},
-      {u"Canc", true, 1, false, std::nullopt, AccessiblePath{1, 2}},
-      {u"", true, 3, false, std::nullopt, AccessiblePath{2, 1}},
-      {u"Help page", false, 1, false, std::nullopt, AccessiblePath{5}},
+      {u"Canc", true, 1, false, std::nullopt, AccessiblePath{1, 1, 2}},
+      {u"", true, 3, false, std::nullopt, AccessiblePath{1, 2, 1}},
+      {u"Help page", false, 1, false, std::nullopt, AccessiblePath{1, 5}},
       {u"Name:", false, 1, false, std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -165,26 +171,26 @@ TEST(AccessibleTree, TextsAndEditsAreReadByOccurrenceAndFocus) {
 
 TEST(AccessibleTree, ListingsCountEachElementOnceAndEndOnBrokenTreesAndStops) {
   std::vector<std::string> journal;
-  EXPECT_EQ(ListAccessible(std::make_unique<FakeElement>(Dialog(), journal),
-                           AccessiblePurpose::kClick, {}),
+  EXPECT_EQ(ListAccessible(Roots({Dialog()}, journal), AccessiblePurpose::kClick, {}),
             (std::vector<std::u16string>{u"OK", u"Cancel", u"OK", u"Agree", u"Help page"}));
-  EXPECT_EQ(ListAccessible(std::make_unique<FakeElement>(Dialog(), journal),
-                           AccessiblePurpose::kText, {}),
+  EXPECT_EQ(ListAccessible(Roots({Dialog()}, journal), AccessiblePurpose::kText, {}),
             (std::vector<std::u16string>{u"Name:", u"", u"Address:"}));
+  // A second tree that holds what the first led to adds only its own elements; a missing
+  // tree is passed over.
+  NodePtr group = Dialog()->children[0];
+  group->children.push_back(Node(u"Extra", kRoleLink, 0, Place(300, 300)));
+  EXPECT_EQ(
+      ListAccessible(Roots({Dialog(), nullptr, group}, journal), AccessiblePurpose::kClick, {}),
+      (std::vector<std::u16string>{u"OK", u"Cancel", u"OK", u"Agree", u"Help page", u"Extra"}));
 
   // A provider that lists an element as its own child ends at the depth limit.
   NodePtr endless = Node(u"Loop", kRolePushButton);
   endless->endless = true;
-  EXPECT_EQ(ListAccessible(std::make_unique<FakeElement>(endless, journal),
-                           AccessiblePurpose::kClick, {})
-                .size(),
-            65u);
+  EXPECT_EQ(ListAccessible(Roots({endless}, journal), AccessiblePurpose::kClick, {}).size(), 65u);
   int asked = 0;
   AccessibleQuery query;
   query.name = u"Nothing";
-  EXPECT_FALSE(FindAccessible(std::make_unique<FakeElement>(endless, journal), query, [&asked] {
-                 return ++asked > 5;
-               }).has_value());
+  EXPECT_FALSE(FindAccessible(Roots({endless}, journal), query, [&asked] { return ++asked > 5; }));
   EXPECT_EQ(asked, 6);
 }
 
@@ -198,7 +204,8 @@ TEST(JavaRoles, RolesAndStatesReadAsAccessibility) {
   constexpr std::uint32_t kInvisible = 0x8000;
   const std::vector<Row> rows = {
       {u"push button", u"enabled,visible", kRolePushButton, 0},
-      {u"check box", u"visible,checked,focusable", kRoleCheckButton, kStateChecked | kStateFocusable},
+      {u"check box", u"visible,checked,focusable", kRoleCheckButton,
+       kStateChecked | kStateFocusable},
       {u"label", u"visible", kRoleStaticText, 0},
       {u"text", u"editable,visible,focused", kRoleText, kStateFocused},
       {u"text", u"visible", kRoleText, kStateReadOnly},
@@ -379,12 +386,8 @@ TEST_F(AccessibilityBuiltins, PointReadsTheElementElseTheDrawnText) {
     std::string result;
   };
   const std::vector<Row> rows = {
-      {0, "8:Save"},
-      {1, "8:Save"},
-      {3, "8:Save"},
-      {5, "8:role43"},
-      {6, "8:state4,state8"},
-      {7, "8:Saves the file"},
+      {0, "8:Save"},   {1, "8:Save"},          {3, "8:Save"},
+      {5, "8:role43"}, {6, "8:state4,state8"}, {7, "8:Saves the file"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Run("POSACC(" + id + ", 150, 160, " + std::to_string(row.mode) + ")"), row.result)
