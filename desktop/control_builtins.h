@@ -1,6 +1,6 @@
-// The control built-ins: control items (CLKITEM, CHKBTN, SETSLIDER) and control texts
-// (GETSTR, SENDSTR, GETITEM, GETSLCTLST). On a platform without a desktop each of them
-// fails with a script error that says so.
+// The control built-ins: control items (CLKITEM, CHKBTN, SETSLIDER), control texts
+// (GETSTR, SENDSTR, GETITEM, GETSLCTLST) and what lies at a point (POSACC). On a platform without a
+// desktop each of them fails with a script error that says so.
 #pragma once
 
 #include "builtins/dispatch.h"
@@ -11,11 +11,13 @@ namespace vesk::desktop {
 // The services must outlive the registry's use.
 void RegisterControlItemBuiltins(builtins::BuiltinRegistry& registry, ControlServices& services);
 void RegisterControlTextBuiltins(builtins::BuiltinRegistry& registry, ControlServices& services);
+void RegisterAccessibilityBuiltins(builtins::BuiltinRegistry& registry, ControlServices& services);
 
 inline void RegisterControlBuiltins(builtins::BuiltinRegistry& registry,
                                     ControlServices& services) {
   RegisterControlItemBuiltins(registry, services);
   RegisterControlTextBuiltins(registry, services);
+  RegisterAccessibilityBuiltins(registry, services);
 }
 
 }  // namespace vesk::desktop

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/accessible_search.h"
 #include "desktop/builtin_support.h"
 #include "desktop/control_builtins.h"
 #include "desktop/control_messages.h"
@@ -647,6 +648,23 @@ FamilyResult ClickToolbars(ControlSession& session, const ClickRequest& request)
 }
 
 // ---------------------------------------------------------------------------------------
+// Accessibility elements
+
+FamilyResult ClickAccessible(ControlSession& session, const ClickRequest& request) {
+  AccessibleRequest search;
+  search.act = request.Has(kind::kCheckButton) ? AccessibleRequest::Act::kCheck
+                                               : AccessibleRequest::Act::kClick;
+  search.name = request.name;
+  search.bits = request.bits;
+  search.check = request.check;
+  search.occurrence = request.occurrence;
+  const AccessibleOutcome outcome = AccessibleSearch(session, request.window, search);
+  if (!outcome.found)
+    return std::nullopt;
+  return search.act == AccessibleRequest::Act::kCheck ? outcome.checked : 1;
+}
+
+// ---------------------------------------------------------------------------------------
 // CLKITEM, CHKBTN
 
 // The families in their fixed order; the first that finds the item ends the search.
@@ -671,6 +689,9 @@ FamilyResult SearchFamilies(ControlSession& session, const ClickRequest& request
       return r;
   if (request.Has(kind::kToolbar))
     if (FamilyResult r = ClickToolbars(session, request))
+      return r;
+  if (request.Has(kind::kAccessible))
+    if (FamilyResult r = ClickAccessible(session, request))
       return r;
   return std::nullopt;
 }
@@ -755,10 +776,6 @@ std::int64_t RunClickItem(ControlServices services, builtins::BuiltinContext& co
   return *result;
 }
 
-bool AsksAccessibility(std::uint32_t bits) {
-  return (bits & (kind::kAccessible | kind::kFromLast | kind::kContinue)) != 0;
-}
-
 void ClickItem(ControlServices& services, BuiltinCall& call) {
   RequireControls(services, u"CLKITEM");
   const builtins::BuiltinArguments& args = call.args;
@@ -767,8 +784,6 @@ void ClickItem(ControlServices& services, BuiltinCall& call) {
   request.bits = kind::ClickKind(args.count >= 3 && !args.Text(3).empty() ? args.Integer(3) : 0);
   request.check = args.count >= 4 && !args.Text(4).empty() ? args.Integer(4) != 0 : true;
   request.occurrence = args.count >= 5 ? args.Integer(5) : 0;
-  if (AsksAccessibility(request.bits) && (request.bits & 0x7F) == 0)
-    throw builtins::BuiltinError(support::NotAvailableMessage(u"CLKITEM(CLK_ACC)"));
   const std::int64_t result = RunClickItem(services, call.context, args.Integer(1), request);
   call.result = request.Reads() ? ScriptValue::Integer(static_cast<std::int32_t>(result))
                                 : ScriptValue::SmallInt(result != 0 ? 1 : 0);
@@ -777,11 +792,11 @@ void ClickItem(ControlServices& services, BuiltinCall& call) {
 void CheckButton(ControlServices& services, BuiltinCall& call) {
   RequireControls(services, u"CHKBTN");
   const builtins::BuiltinArguments& args = call.args;
-  if (args.count >= 4 && args.Integer(4) != 0)
-    throw builtins::BuiltinError(support::NotAvailableMessage(u"CHKBTN(accessibility)"));
+  const bool accessible = args.count >= 4 && args.Integer(4) != 0;
   ClickRequest request;
   request.name = std::u16string(args.Text(2));
-  request.bits = kind::kCheckButton | kind::kCheckTree | kind::kCheckListView;
+  request.bits = accessible ? kind::kCheckButton | kind::kAccessible
+                            : kind::kCheckButton | kind::kCheckTree | kind::kCheckListView;
   request.occurrence = args.count >= 3 && !args.Text(3).empty() ? args.Integer(3) : 1;
   call.context.PumpMessages();
   std::int64_t state = -1;
@@ -789,7 +804,12 @@ void CheckButton(ControlServices& services, BuiltinCall& call) {
     request.window = services.desktop.Ids().WindowOfId(args.Integer(1));
     if (request.window != 0) {
       ControlSession session(services, call.context);
-      state = SearchFamilies(session, request).value_or(-1);
+      if (accessible) {
+        services.desktop.ForceForeground(request.window, &call.context);
+        state = ClickAccessible(session, request).value_or(-1);
+      } else {
+        state = SearchFamilies(session, request).value_or(-1);
+      }
     }
   }
   call.result = ScriptValue::Integer(static_cast<std::int32_t>(state));

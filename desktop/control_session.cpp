@@ -44,6 +44,8 @@ ControlSession::ControlSession(ControlServices services, builtins::BuiltinContex
     : services_(services.desktop),
       desktop_(services.desktop.Desktop()),
       controls_(services.controls),
+      accessibility_(services.accessibility),
+      accessibleMemory_(services.accessibleMemory),
       context_(context) {}
 
 ControlSession::~ControlSession() = default;

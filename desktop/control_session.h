@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "builtins/builtin_context.h"
+#include "desktop/accessible_tree.h"
 #include "desktop/control_names.h"
 #include "desktop/desktop_services.h"
 #include "desktop/remote_structures.h"
+#include "platform/accessibility.h"
 #include "platform/controls.h"
+#include "platform/drawn_text.h"
 
 namespace vesk::desktop {
 
@@ -24,6 +27,10 @@ namespace vesk::desktop {
 struct ControlServices {
   DesktopServices& desktop;
   platform::Controls& controls;
+  platform::Accessibility& accessibility;
+  // The element the last accessibility search acted on, kept between calls of a run.
+  AccessibleMemory& accessibleMemory;
+  platform::DrawnText& drawnText;
 };
 
 // Throws the script error for a platform without a desktop or without its controls.
@@ -57,6 +64,8 @@ class ControlSession {
   platform::Desktop& Desktop() { return desktop_; }
   DesktopServices& Services() { return services_; }
   platform::Controls& Controls() { return controls_; }
+  platform::Accessibility& Accessibility() { return accessibility_; }
+  desktop::AccessibleMemory& ContinueMemory() { return accessibleMemory_; }
   builtins::BuiltinContext& Context() { return context_; }
 
   // The window's child controls of the families in the mask, visible (or with the visible
@@ -122,6 +131,8 @@ class ControlSession {
   DesktopServices& services_;
   platform::Desktop& desktop_;
   platform::Controls& controls_;
+  platform::Accessibility& accessibility_;
+  desktop::AccessibleMemory& accessibleMemory_;
   builtins::BuiltinContext& context_;
   std::unique_ptr<platform::RemoteBlock> block_;
   std::uint32_t blockProcess_ = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/accessible_search.h"
 #include "desktop/builtin_support.h"
 #include "desktop/control_builtins.h"
 #include "desktop/control_messages.h"
@@ -95,9 +96,17 @@ void GetString(ControlServices& services, BuiltinCall& call) {
     return;
   std::int64_t n = args.count >= 2 ? args.Integer(2) : 0;
   const std::int64_t kind = args.count >= 3 ? args.Integer(3) : kEditText;
-  if (kind == kAccEdit || kind == kAccStatic)
-    throw builtins::BuiltinError(support::NotAvailableMessage(u"GETSTR(STR_ACC_)"));
   ControlSession session(services, call.context);
+  if (kind == kAccEdit || kind == kAccStatic) {
+    AccessibleRequest request;
+    request.act =
+        kind == kAccEdit ? AccessibleRequest::Act::kReadEdit : AccessibleRequest::Act::kReadText;
+    request.occurrence = std::max<std::int64_t>(n, kind == kAccEdit ? 0 : 1);
+    if (request.occurrence == 0)
+      services.desktop.ForceForeground(window, &call.context);
+    call.result = ScriptValue::String(AccessibleSearch(session, window, request).text);
+    return;
+  }
   if (kind == kStatusText) {
     n = std::max<std::int64_t>(n, 1);
     for (const WindowHandle bar : session.CollectHandles(window, kind::kStatusBar)) {
@@ -149,8 +158,18 @@ void SendString(ControlServices& services, BuiltinCall& call) {
     return;
   const std::int64_t n = args.count >= 3 ? args.Integer(3) : 0;
   std::int64_t mode = args.count >= 4 ? args.Integer(4) : 0;
-  if (args.count >= 5 && args.Integer(5) != 0)
-    throw builtins::BuiltinError(support::NotAvailableMessage(u"SENDSTR(accessibility)"));
+  if (args.count >= 5 && args.Integer(5) != 0) {
+    AccessibleRequest request;
+    request.act = AccessibleRequest::Act::kWriteEdit;
+    request.occurrence = std::max<std::int64_t>(n, 0);
+    request.text = text;
+    request.replace = mode != 0;
+    if (request.occurrence == 0)
+      services.desktop.ForceForeground(window, &context);
+    ControlSession session(services, context);
+    AccessibleSearch(session, window, request);
+    return;
+  }
   platform::Desktop& desktop = services.desktop.Desktop();
   context.Wait(4);
   context.PumpMessages();
@@ -372,8 +391,6 @@ void GetItems(ControlServices& services, BuiltinCall& call) {
   if (window == 0)
     return;
   const auto bits = static_cast<std::uint32_t>(args.Integer(2));
-  if (bits & (kAccessibleClick | kind::kAccessibleText))
-    throw builtins::BuiltinError(support::NotAvailableMessage(u"GETITEM(ITM_ACCCLK, ITM_ACCTXT)"));
   const std::int64_t n = args.count >= 3 ? args.Integer(3) : 0;
   const std::int64_t column = args.count >= 4 ? args.Integer(4) : 0;
   const bool enabledOnly = args.count >= 5 && args.Integer(5) != 0;
@@ -399,6 +416,18 @@ void GetItems(ControlServices& services, BuiltinCall& call) {
     lister.StatusBars();
   if (bits & kind::kToolbar)
     lister.Toolbars();
+  if (bits & (kAccessibleClick | kind::kAccessibleText)) {
+    if ((bits & kind::kBack) == 0)
+      services.desktop.ForceForeground(window, &context);
+    for (const auto& [bit, purpose] :
+         {std::pair{kAccessibleClick, AccessiblePurpose::kClick},
+          std::pair{kind::kAccessibleText, AccessiblePurpose::kText}}) {
+      if (bits & bit) {
+        for (std::u16string& text : AccessibleListing(session, window, purpose))
+          lister.Add(std::move(text));
+      }
+    }
+  }
   const auto count = static_cast<std::int32_t>(lister.Items().size());
   context.SetSystemArray(u"ALL_ITEM_LIST", std::move(lister.Items()));
   call.result = ScriptValue::Integer(count);

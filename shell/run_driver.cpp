@@ -92,8 +92,10 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   desktop_ = platform::CreatePlatformDesktop();
   desktopServices_ = std::make_unique<desktop::DesktopServices>(*desktop_);
   controls_ = platform::CreatePlatformControls();
-  controlServices_ = std::make_unique<desktop::ControlServices>(
-      desktop::ControlServices{*desktopServices_, *controls_});
+  accessibility_ = platform::CreatePlatformAccessibility();
+  drawnText_ = platform::CreatePlatformDrawnText();
+  controlServices_ = std::make_unique<desktop::ControlServices>(desktop::ControlServices{
+      *desktopServices_, *controls_, *accessibility_, accessibleMemory_, *drawnText_});
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
   programConstants_ = std::make_unique<ProgramConstantSources>(values::ConstantSourcesInUse());
@@ -419,6 +421,7 @@ void RunDriver::PlaySequence() {
     for (int repetition = 0; repetition < repetitions; ++repetition) {
       host_.files.SetCurrentDirectory(script_->folder);
       desktopServices_->StartOfRun();
+      accessibleMemory_ = {};
       engine_->RunScript(script_->parameters);
       desktopServices_->EndOfRun();
       screenImages_->EndOfRun();

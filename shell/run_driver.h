@@ -15,11 +15,13 @@
 #include "desktop/screen_images.h"
 #include "engine/engine.h"
 #include "frontend/assembler.h"
+#include "platform/accessibility.h"
 #include "platform/automation.h"
 #include "platform/balloon.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/dll.h"
+#include "platform/drawn_text.h"
 #include "platform/host.h"
 #include "platform/power.h"
 #include "platform/screen.h"
@@ -113,6 +115,10 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<com::ComConstantSources> comConstants_;
   // The control built-ins' messages to other programs' controls.
   std::unique_ptr<platform::Controls> controls_;
+  // Their accessibility search, its memory for CLK_CONTINUE, and drawn-text capture.
+  std::unique_ptr<platform::Accessibility> accessibility_;
+  desktop::AccessibleMemory accessibleMemory_;
+  std::unique_ptr<platform::DrawnText> drawnText_;
   std::unique_ptr<desktop::ControlServices> controlServices_;
   // The screen image built-ins' screen and the pictures CHKIMG read, freed after every run.
   std::unique_ptr<platform::Screen> screen_;

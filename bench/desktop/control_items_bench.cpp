@@ -63,8 +63,14 @@ int main(int argc, char** argv) {
   vesk::platform::Win32Desktop desktop;
   const std::unique_ptr<vesk::platform::Controls> controls =
       vesk::platform::CreatePlatformControls();
+  const std::unique_ptr<vesk::platform::Accessibility> accessibility =
+      vesk::platform::CreatePlatformAccessibility();
+  const std::unique_ptr<vesk::platform::DrawnText> drawnText =
+      vesk::platform::CreatePlatformDrawnText();
+  vesk::desktop::AccessibleMemory accessibleMemory;
   DesktopServices services(desktop);
-  vesk::desktop::ControlServices controlServices{services, *controls};
+  vesk::desktop::ControlServices controlServices{services, *controls, *accessibility,
+                                                 accessibleMemory, *drawnText};
   services.StartOfRun();
   vesk::platform::WindowHandle zoo = 0;
   for (int waited = 0; zoo == 0 || desktop.ProcessOf(zoo) != process.dwProcessId; waited += 100) {

@@ -3,7 +3,7 @@
 // event, so that a test can read back what a script did to it.
 //
 //   control_window.exe [--log file] [--title text] [--extra n] [--open-when file]
-//                      [--zoo] [--rows n]
+//                      [--zoo] [--rows n] [--java]
 //
 // --extra opens n more top-level windows ("VESK Extra Window 1" ...), for the window
 // search benchmark. --open-when keeps the window closed until the file exists, so that a
@@ -17,6 +17,9 @@
 //                              rbuttondown, rbuttonup, mbuttondown, mbuttonup)
 //   wheel <delta>              the mouse wheel turned over the window
 //   close                      the window was asked to close
+// --java also opens "VESK Java Frame" (class "SunAwtFrame"), which the stand-in Java Access
+// Bridge (java_bridge.cpp) serves a tree for; the lines that bridge sends it are logged as
+// "java <line>".
 // --zoo opens the window "VESK Control Zoo" instead: a control of every family (see
 // CreateZoo), a menu bar, and a status bar; --rows fills its list view with n more rows
 // ("row 1" ...). Its log lines:
@@ -32,6 +35,7 @@
 //   trackbar <position>        the trackbar moved; scrollbar <position> the scroll bar
 //   menu <caption>             a menu command arrived
 //   hang                       the "Hang" button: the window stops answering for 30 s
+//   acc ..., drawn paint       the accessibility panel and the drawn area (zoo_panels.cpp)
 // The client area shows a block of four colours for the screen image tests: at client (290,
 // 140), 40 x 24 pixels, red and green above, blue and yellow below, 20 x 12 pixels each.
 // clang-format off
@@ -45,6 +49,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "tests/programs/zoo_panels.h"
 
 namespace {
 
@@ -257,6 +263,8 @@ enum ZooId : int {
   kViewId,
   kToolbarId,
   kStatusId,
+  kAccessiblePanelId,
+  kDrawnAreaId,
   kBoldId = 300,
   kItalicId,
   kMenuOpenId = 400,
@@ -352,6 +360,7 @@ void CreateZoo(HWND window) {
   AddControl(window, L"EDIT", L"zoo text", WS_BORDER | ES_AUTOHSCROLL, kZooEditId, 400, 74, 200,
              24);
   AddControl(window, L"STATIC", L"Name:", 0, kNameId, 400, 104, 100, 20);
+  zoo::CreateDrawnArea(window, kDrawnAreaId, 510, 104, 190, 58);
 
   zooTab = AddControl(window, WC_TABCONTROLW, L"", 0, kTabId, 10, 164, 300, 30);
   for (const wchar_t* text : {L"First", L"&Second", L"Third"}) {
@@ -408,6 +417,7 @@ void CreateZoo(HWND window) {
   buttons[0] = {I_IMAGENONE, kBoldId, TBSTATE_ENABLED, BTNS_BUTTON | BTNS_AUTOSIZE, {}, 0, bold};
   buttons[1] = {I_IMAGENONE, kItalicId, TBSTATE_ENABLED, BTNS_CHECK | BTNS_AUTOSIZE, {}, 0, italic};
   SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+  zoo::CreateAccessiblePanel(window, kAccessiblePanelId, 530, 240, 170, 124);
 
   HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusId)),
@@ -595,6 +605,16 @@ LRESULT CALLBACK ExtraProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK JavaFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    Log("java " + Utf8(std::wstring(static_cast<const wchar_t*>(data->lpData),
+                                    data->cbData / sizeof(wchar_t))));
+    return TRUE;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 // Waits, serving messages, until the file exists.
 void WaitForFile(const std::wstring& path) {
   while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -628,10 +648,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int extra = 0;
   std::wstring openWhen;
   bool zoo = false;
+  bool java = false;
   for (int i = 1; argv != nullptr && i < count; i += 2) {
     const std::wstring option = argv[i];
-    if (option == L"--zoo") {
-      zoo = true;
+    if (option == L"--zoo" || option == L"--java") {
+      (option == L"--zoo" ? zoo : java) = true;
       --i;
       continue;
     }
@@ -654,8 +675,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     logFile = _wfopen(logPath.c_str(), L"w");
 
   if (!Register(kMainClass, MainProc) || !Register(kExtraClass, ExtraProc) ||
-      !Register(kZooClass, ZooProc))
+      !Register(kZooClass, ZooProc) || !Register(L"SunAwtFrame", JavaFrameProc) ||
+      !zoo::RegisterPanels(Log))
     return 1;
+  if (java) {
+    HWND frame =
+        CreateWindowExW(0, L"SunAwtFrame", L"VESK Java Frame", WS_OVERLAPPEDWINDOW, 300, 300, 300,
+                        240, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+  }
   std::vector<HWND> extras;
   for (int i = 1; i <= extra; ++i) {
     const std::wstring name = L"VESK Extra Window " + std::to_wstring(i);

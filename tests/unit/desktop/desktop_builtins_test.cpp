@@ -9,6 +9,7 @@
 #include "desktop/control_builtins.h"
 #include "desktop/desktop_constant_sources.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
+#include "tests/unit/desktop/fake_accessibility.h"
 #include "tests/unit/desktop/fake_desktop.h"
 
 namespace vesk::desktop {
@@ -92,7 +93,10 @@ class DesktopBuiltins : public ::testing::Test {
   FakeDesktop desktop;
   DesktopServices services{desktop};
   NoControls controls;
-  ControlServices controlServices{services, controls};
+  testing::NoAccessibility accessibility;
+  AccessibleMemory memory;
+  testing::NoDrawnText drawnText;
+  ControlServices controlServices{services, controls, accessibility, memory, drawnText};
   BuiltinHarness harness;
   WindowHandle notepad = 0;
   WindowHandle edit = 0;
