@@ -18,7 +18,6 @@ DWORD mainThread = 0;
 
 // Interfaces of other processes reach us through the standard dispatch proxy.
 constexpr wchar_t kDispatchProxy[] = L"{00020420-0000-0000-C000-000000000046}";
-constexpr wchar_t kClassesRoot[] = L"Software\\Classes\\";
 
 std::wstring GuidText(const GUID& id) {
   wchar_t text[64] = {};
@@ -26,10 +25,20 @@ std::wstring GuidText(const GUID& id) {
   return text;
 }
 
-bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+// The root the registration goes to: the current user's classes, or (on a system that does
+// not read those, as Wine does not) the machine's classes root.
+struct Root {
+  HKEY key;
+  const wchar_t* prefix;
+};
+const Root kUserClasses{HKEY_CURRENT_USER, L"Software\\Classes\\"};
+const Root kClassesRoot{HKEY_CLASSES_ROOT, L""};
+
+bool SetValue(const Root& root, const std::wstring& key, const wchar_t* name,
+              const std::wstring& value) {
   HKEY handle = nullptr;
-  const std::wstring path = kClassesRoot + key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+  const std::wstring path = root.prefix + key;
+  if (RegCreateKeyExW(root.key, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
                       nullptr) != ERROR_SUCCESS)
     return false;
   const LONG status =
@@ -39,35 +48,52 @@ bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& 
   return status == ERROR_SUCCESS;
 }
 
-void DeleteTree(const std::wstring& key) {
-  const std::wstring path = kClassesRoot + key;
-  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+void DeleteTree(const Root& root, const std::wstring& key) {
+  const std::wstring path = root.prefix + key;
+  RegDeleteTreeW(root.key, path.c_str());
 }
 
-int Register(const ServerClass& serverClass) {
+bool RegisterUnder(const Root& root, const ServerClass& serverClass) {
   wchar_t program[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   const std::wstring classKey = L"CLSID\\" + GuidText(serverClass.id);
-  bool ok = SetValue(serverClass.progId, nullptr, serverClass.description) &&
-            SetValue(std::wstring(serverClass.progId) + L"\\CLSID", nullptr,
+  bool ok = SetValue(root, serverClass.progId, nullptr, serverClass.description) &&
+            SetValue(root, std::wstring(serverClass.progId) + L"\\CLSID", nullptr,
                      GuidText(serverClass.id)) &&
-            SetValue(classKey, nullptr, serverClass.description) &&
-            SetValue(classKey + L"\\LocalServer32", nullptr, std::wstring(L"\"") + program + L"\"") &&
-            SetValue(classKey + L"\\ProgID", nullptr, serverClass.progId);
+            SetValue(root, classKey, nullptr, serverClass.description) &&
+            SetValue(root, classKey + L"\\LocalServer32", nullptr,
+                     std::wstring(L"\"") + program + L"\"") &&
+            SetValue(root, classKey + L"\\ProgID", nullptr, serverClass.progId);
   for (const DispatchInterface& entry : serverClass.interfaces) {
     const std::wstring key = L"Interface\\" + GuidText(entry.id);
-    ok = ok && SetValue(key, nullptr, entry.name) &&
-         SetValue(key + L"\\ProxyStubClsid32", nullptr, kDispatchProxy) &&
-         SetValue(key + L"\\ProxyStubClsid", nullptr, kDispatchProxy);
+    ok = ok && SetValue(root, key, nullptr, entry.name) &&
+         SetValue(root, key + L"\\ProxyStubClsid32", nullptr, kDispatchProxy) &&
+         SetValue(root, key + L"\\ProxyStubClsid", nullptr, kDispatchProxy);
   }
-  return ok ? 0 : 1;
+  return ok;
+}
+
+void UnregisterUnder(const Root& root, const ServerClass& serverClass) {
+  DeleteTree(root, serverClass.progId);
+  DeleteTree(root, L"CLSID\\" + GuidText(serverClass.id));
+  for (const DispatchInterface& entry : serverClass.interfaces)
+    DeleteTree(root, L"Interface\\" + GuidText(entry.id));
+}
+
+int Register(const ServerClass& serverClass) {
+  if (!RegisterUnder(kUserClasses, serverClass))
+    return 1;
+  CLSID found;
+  if (SUCCEEDED(CLSIDFromProgID(serverClass.progId, &found)) && IsEqualCLSID(found, serverClass.id))
+    return 0;
+  return RegisterUnder(kClassesRoot, serverClass) ? 0 : 1;
 }
 
 int Unregister(const ServerClass& serverClass) {
-  DeleteTree(serverClass.progId);
-  DeleteTree(L"CLSID\\" + GuidText(serverClass.id));
-  for (const DispatchInterface& entry : serverClass.interfaces)
-    DeleteTree(L"Interface\\" + GuidText(entry.id));
+  UnregisterUnder(kUserClasses, serverClass);
+  CLSID found;
+  if (SUCCEEDED(CLSIDFromProgID(serverClass.progId, &found)) && IsEqualCLSID(found, serverClass.id))
+    UnregisterUnder(kClassesRoot, serverClass);
   return 0;
 }
 

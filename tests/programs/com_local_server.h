@@ -1,9 +1,11 @@
 // The scaffold of an out-of-process automation server for the tests: a class factory for
-// one class, registration under the current user's classes (/regserver, /unregserver), the
+// one class, registration under the current user's classes (/regserver, /unregserver; also
+// under the classes root where the system does not read the user's, as under Wine), the
 // class object registered while the process runs, and the message loop that ends when the
 // last object and lock are gone.
 #pragma once
 
+#include <objbase.h>
 #include <windows.h>
 
 #include <span>

@@ -427,6 +427,8 @@ class TestObject final : public DispatchObject<TestObject>,
       *object = static_cast<IDispatch*>(this);
     } else if (IsEqualIID(id, IID_IConnectionPointContainer)) {
       *object = static_cast<IConnectionPointContainer*>(this);
+    } else if (IsEqualIID(id, IID_IConnectionPoint)) {
+      *object = static_cast<IConnectionPoint*>(this);
     } else if (IsEqualIID(id, IID_IProvideClassInfo)) {
       *object = static_cast<IProvideClassInfo*>(this);
     } else {
