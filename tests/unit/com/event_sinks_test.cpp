@@ -105,8 +105,9 @@ TEST(FindEventTest, MatchesInterfaceAndEventInAnyCaseAndTakesTheFirstInterfaceTh
   for (const Case& c : cases) {
     const std::optional<FoundEvent> found = FindEvent(interfaces, c.interfaceName, c.event);
     ASSERT_EQ(found.has_value(), c.memberId.has_value()) << std::string(c.event.begin(), c.event.end());
-    if (found)
+    if (found) {
       EXPECT_EQ(found->memberId, *c.memberId);
+    }
   }
   EXPECT_EQ(FindEvent(interfaces, u"EVENTS", u"CHANGED")->interfaceId, kEvents);
 }
