@@ -39,8 +39,7 @@ std::optional<platform::Variant> ReadProperty(platform::AutomationObject& object
   if (!object.MemberIds(std::span(&name, 1), ids).ok || ids.empty())
     return std::nullopt;
   platform::Variant result;
-  if (!object
-           .Invoke(ids[0], platform::kInvokeMethod | platform::kInvokePropertyGet, {}, {}, result)
+  if (!object.Invoke(ids[0], platform::kInvokeMethod | platform::kInvokePropertyGet, {}, {}, result)
            .ok)
     return std::nullopt;
   return result;
@@ -191,8 +190,7 @@ EventSinks::~EventSinks() {
 
 EventSinks::Outcome EventSinks::Attach(const ScriptValue& object, std::u16string_view interfaceName,
                                        std::u16string_view eventName, std::u16string procedure,
-                                       std::u16string module,
-                                       platform::AutomationStatus& failure) {
+                                       std::u16string module, platform::AutomationStatus& failure) {
   std::shared_ptr<platform::AutomationObject> target;
   if (object.IsObject() && object.ObjectRef() != nullptr) {
     if (const auto* com = dynamic_cast<const ComObject*>(object.ObjectRef().get()))

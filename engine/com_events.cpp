@@ -41,20 +41,20 @@ void Interpreter::OleEvent(Frame& frame, builtins::BuiltinCall& call) {
   if (!procedure.empty()) {
     std::optional<FunctionRef> function = LookupFunction(procedure, *frame.vars, false);
     if (!function) {
-      Report(frame, Text(u"指定関数がありません:" + procedure, procedure + u":No specified function"),
+      Report(frame,
+             Text(u"指定関数がありません:" + procedure, procedure + u":No specified function"),
              false);
       return;
     }
     module = function->module;
   }
   platform::AutomationStatus failure;
-  switch (events_->Attach(call.args.Value(1), interfaceName, eventName, procedure, module,
-                          failure)) {
+  switch (
+      events_->Attach(call.args.Value(1), interfaceName, eventName, procedure, module, failure)) {
     case com::EventSinks::Outcome::kDone:
       return;
     case com::EventSinks::Outcome::kEventNotFound:
-      Report(frame,
-             Text(u"イベントの取得が出来ませんでした", u"Event was not able to be acquired"),
+      Report(frame, Text(u"イベントの取得が出来ませんでした", u"Event was not able to be acquired"),
              false);
       return;
     case com::EventSinks::Outcome::kFailed:

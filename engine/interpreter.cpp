@@ -329,8 +329,10 @@ void Interpreter::Wait(int milliseconds) {
 
 void Interpreter::PumpMessages(int rounds) {
   if (!OnMainThread()) {
-    PumpThreadMessages();
+    // The thread's own messages (its objects' calls and events) with the lock let go;
+    // handlers take it themselves.
     EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+    host_.pump.ProcessThreadMessages();
     std::this_thread::yield();
     return;
   }

@@ -377,7 +377,7 @@ class Win32AutomationObject final : public AutomationObject {
     IDispatch* here = nullptr;
     if (GetCurrentThreadId() != owner_ && cookie_ != 0 &&
         SUCCEEDED(GlobalTable()->GetInterfaceFromGlobal(cookie_, IID_IDispatch,
-                                                         reinterpret_cast<void**>(&here))) &&
+                                                        reinterpret_cast<void**>(&here))) &&
         here != nullptr)
       return here;
     dispatch_->AddRef();
@@ -393,7 +393,7 @@ class Win32AutomationObject final : public AutomationObject {
     std::vector<DISPID> found(names.size(), DISPID_UNKNOWN);
     const HRESULT result =
         dispatch->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<UINT>(pointers.size()),
-                                 GetUserDefaultLCID(), found.data());
+                                GetUserDefaultLCID(), found.data());
     if (FAILED(result))
       return StatusOf(result);
     ids.assign(found.begin(), found.end());
@@ -426,7 +426,7 @@ class Win32AutomationObject final : public AutomationObject {
     UINT argumentError = 0;
     const bool put = (flags & (kInvokePropertyPut | kInvokePropertyPutRef)) != 0;
     const HRESULT status = dispatch->Invoke(id, IID_NULL, GetUserDefaultLCID(), flags, &parameters,
-                                             put ? nullptr : &returned, &exception, &argumentError);
+                                            put ? nullptr : &returned, &exception, &argumentError);
     AutomationStatus outcome;
     if (FAILED(status)) {
       outcome = StatusOf(status, status == DISP_E_EXCEPTION ? &exception : nullptr);
@@ -455,8 +455,8 @@ class Win32AutomationObject final : public AutomationObject {
     VariantInit(&returned);
     EXCEPINFO exception{};
     HRESULT status = dispatch->Invoke(DISPID_NEWENUM, IID_NULL, GetUserDefaultLCID(),
-                                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &returned,
-                                       &exception, nullptr);
+                                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &returned,
+                                      &exception, nullptr);
     if (FAILED(status)) {
       AutomationStatus failure =
           StatusOf(status, status == DISP_E_EXCEPTION ? &exception : nullptr);

@@ -95,7 +95,9 @@ class Sink final : public IDispatch {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0)
@@ -238,8 +240,8 @@ AutomationStatus SourceInterfacesOf(IDispatch* dispatch, std::vector<EventInterf
   }
   if (interfaces.empty()) {
     IProvideClassInfo* provider = nullptr;
-    if (SUCCEEDED(dispatch->QueryInterface(IID_IProvideClassInfo,
-                                           reinterpret_cast<void**>(&provider)))) {
+    if (SUCCEEDED(
+            dispatch->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&provider)))) {
       ITypeInfo* coclass = nullptr;
       const HRESULT provided = provider->GetClassInfo(&coclass);
       if (SUCCEEDED(provided)) {
@@ -260,8 +262,8 @@ AutomationStatus ConnectReceiver(IDispatch* dispatch, const InterfaceId& interfa
                                  std::shared_ptr<EventReceiver> receiver,
                                  std::unique_ptr<EventConnection>& connection) {
   IConnectionPointContainer* container = nullptr;
-  HRESULT status = dispatch->QueryInterface(IID_IConnectionPointContainer,
-                                            reinterpret_cast<void**>(&container));
+  HRESULT status =
+      dispatch->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
   if (FAILED(status))
     return StatusOf(status);
   IID id;

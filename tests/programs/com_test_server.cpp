@@ -26,10 +26,14 @@ using vesk::testserver::LockServer;
 using vesk::testserver::UnlockServer;
 
 // {6B1F0C7A-3E52-4D2B-9A61-0C5E7F3A1001} and on.
-constexpr GUID kLibraryId = {0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x01}};
-constexpr IID kTestInterfaceId = {0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x02}};
-constexpr IID kEventInterfaceId = {0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x03}};
-constexpr CLSID kClassId = {0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x04}};
+constexpr GUID kLibraryId = {
+    0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x01}};
+constexpr IID kTestInterfaceId = {
+    0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x02}};
+constexpr IID kEventInterfaceId = {
+    0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x03}};
+constexpr CLSID kClassId = {
+    0x6b1f0c7a, 0x3e52, 0x4d2b, {0x9a, 0x61, 0x0c, 0x5e, 0x7f, 0x3a, 0x10, 0x04}};
 
 // Events of _IVeskTestEvents.
 enum EventId : DISPID { kPing = 1, kCheck = 2, kTick = 3 };
@@ -266,7 +270,9 @@ class DispatchObject : public IDispatch {
  public:
   DispatchObject() { LockServer(); }
   virtual ~DispatchObject() { UnlockServer(); }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0)
@@ -305,7 +311,9 @@ class ItemEnumerator final : public IEnumVARIANT {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0)
@@ -350,7 +358,8 @@ class Items final : public DispatchObject<Items> {
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
-    static const std::vector<Member> members = {{1, L"Count", {}}, {DISPID_VALUE, L"Item", {L"index"}}};
+    static const std::vector<Member> members = {{1, L"Count", {}},
+                                                {DISPID_VALUE, L"Item", {L"index"}}};
     return FindName(members, names, count, ids);
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
@@ -678,7 +687,7 @@ const vesk::testserver::DispatchInterface kInterfaces[] = {
 }  // namespace
 
 int wmain(int, wchar_t**) {
-  const vesk::testserver::ServerClass serverClass{
-      kClassId, L"VESK.TestObject", L"VESK test object", CreateTestObject, kInterfaces};
+  const vesk::testserver::ServerClass serverClass{kClassId, L"VESK.TestObject", L"VESK test object",
+                                                  CreateTestObject, kInterfaces};
   return vesk::testserver::RunLocalServer(GetCommandLineW(), serverClass);
 }

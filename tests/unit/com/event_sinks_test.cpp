@@ -104,7 +104,8 @@ TEST(FindEventTest, MatchesInterfaceAndEventInAnyCaseAndTakesTheFirstInterfaceTh
   };
   for (const Case& c : cases) {
     const std::optional<FoundEvent> found = FindEvent(interfaces, c.interfaceName, c.event);
-    ASSERT_EQ(found.has_value(), c.memberId.has_value()) << std::string(c.event.begin(), c.event.end());
+    ASSERT_EQ(found.has_value(), c.memberId.has_value())
+        << std::string(c.event.begin(), c.event.end());
     if (found) {
       EXPECT_EQ(found->memberId, *c.memberId);
     }

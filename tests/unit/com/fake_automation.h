@@ -92,9 +92,9 @@ class FakeObject final : public platform::AutomationObject {
     interfaces = eventInterfaces;
     return eventStatus;
   }
-  platform::AutomationStatus Connect(const platform::InterfaceId& interfaceId,
-                                     std::shared_ptr<platform::EventReceiver> receiver,
-                                     std::unique_ptr<platform::EventConnection>& connection) override {
+  platform::AutomationStatus Connect(
+      const platform::InterfaceId& interfaceId, std::shared_ptr<platform::EventReceiver> receiver,
+      std::unique_ptr<platform::EventConnection>& connection) override {
     if (!connectStatus.ok)
       return connectStatus;
     connections.push_back({interfaceId, std::move(receiver)});

@@ -138,13 +138,13 @@ TEST_F(ComEventsTest, ReportsOfOleEventAndOfAHandlerEndTheRun) {
         u"  OLEEVENT(obj, \"_Events\", \"Changd\", \"OnChanged\")", u"EXCEPT", u"ENDTRY",
         u"obj.Report(\"not reached\")", u"PROCEDURE OnChanged()", u"FEND"},
        "Event was not able to be acquired"},
-      {{u"obj = CREATEOLEOBJ(\"Fake.Object\")", u"OLEEVENT(obj, \"_Events\", \"Changed\", \"Nope\")",
-        u"obj.Report(\"not reached\")"},
+      {{u"obj = CREATEOLEOBJ(\"Fake.Object\")",
+        u"OLEEVENT(obj, \"_Events\", \"Changed\", \"Nope\")", u"obj.Report(\"not reached\")"},
        "NOPE:No specified function"},
       // An error the handler leaves is not the interrupted statement's to catch.
       {{u"obj = CREATEOLEOBJ(\"Fake.Object\")",
-        u"OLEEVENT(obj, \"_Events\", \"Changed\", \"Broken\")", u"TRY", u"  obj.Fire(1)",
-        u"EXCEPT", u"  obj.Report(\"wrongly caught\")", u"ENDTRY", u"obj.Report(\"not reached\")",
+        u"OLEEVENT(obj, \"_Events\", \"Changed\", \"Broken\")", u"TRY", u"  obj.Fire(1)", u"EXCEPT",
+        u"  obj.Report(\"wrongly caught\")", u"ENDTRY", u"obj.Report(\"not reached\")",
         u"PROCEDURE Broken()", u"  obj.NoSuchMember()", u"FEND"},
        "COM_Error"},
   };
