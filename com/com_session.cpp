@@ -80,6 +80,16 @@ platform::AutomationStatus InvokeOutside(ScriptSide& side, platform::AutomationO
   return status;
 }
 
+// A member id lookup, likewise outside the script: the object may live in another thread's
+// apartment, which has to serve the call.
+platform::AutomationStatus MemberIdsOutside(ScriptSide& side, platform::AutomationObject& object,
+                                            std::span<const std::u16string> names,
+                                            std::vector<std::int32_t>& ids) {
+  platform::AutomationStatus status;
+  side.OutsideScript([&] { status = object.MemberIds(names, ids); });
+  return status;
+}
+
 // One argument's value as the callee gets it; nullopt after an evaluation error.
 std::optional<platform::Variant> ArgumentValue(ScriptSide& side, const MemberArgument& argument) {
   if (argument.form == ArgumentForm::kOmitted)
@@ -131,7 +141,7 @@ bool ReadComponent(ScriptSide& side, ScriptValue& current, std::u16string_view c
   }
   const std::u16string name(parts.name);
   std::vector<std::int32_t> ids;
-  platform::AutomationStatus status = object->MemberIds(std::span(&name, 1), ids);
+  platform::AutomationStatus status = MemberIdsOutside(side, *object, std::span(&name, 1), ids);
   platform::Variant result;
   if (status.ok)
     status = InvokeOutside(side, *object, ids[0], kGetFlags, arguments, {}, result);
@@ -220,7 +230,7 @@ std::optional<ScriptValue> InvokeMember(ScriptSide& side, const ScriptValue& tar
     }
   }
   std::vector<std::int32_t> ids;
-  platform::AutomationStatus status = object->MemberIds(names, ids);
+  platform::AutomationStatus status = MemberIdsOutside(side, *object, names, ids);
   if (!status.ok) {
     failure.message = StatusText(status, parts.name);
     return std::nullopt;
@@ -258,7 +268,7 @@ std::optional<ScriptValue> InvokeMember(ScriptSide& side, const ScriptValue& tar
     for (int round = 0; round < 21; ++round) {
       side.WaitWithMessages(20);
       std::vector<std::int32_t> probeIds;
-      if (!object->MemberIds(std::span(&probe, 1), probeIds).ok)
+      if (!MemberIdsOutside(side, *object, std::span(&probe, 1), probeIds).ok)
         break;
     }
     side.WaitWithMessages(20);
@@ -375,7 +385,7 @@ void ComSession::Assign(ScriptSide& side, std::u16string_view target, const Scri
     std::vector<std::int32_t> ids;
     const std::int32_t putId = platform::kDispatchIdPropertyPut;
     platform::Variant result;
-    if (object->MemberIds(std::span(&name, 1), ids).ok) {
+    if (MemberIdsOutside(side, *object, std::span(&name, 1), ids).ok) {
       if (!parts.brackets) {
         // The plain write: the value in its own form.
         platform::Variant plain = ToPlainVariant(value);

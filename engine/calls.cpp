@@ -530,6 +530,14 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
   } else if (!BindParameters(function, frame, caller, argBase, argCount, reused)) {
     return {};
   }
+  if (flags.eventParameters != nullptr) {
+    store_.DeclareVariable(vars, u"EVENT_ID", {}).MutableAt(0) =
+        values::ScriptValue::Integer(flags.eventId);
+    store_.ResetSystemArray(vars, u"EVENT_PRM");
+    for (const values::ScriptValue& parameter : *flags.eventParameters) {
+      store_.AppendSystemArray(vars, u"EVENT_PRM", parameter);
+    }
+  }
   if (flags.thread) {
     StartThread(caller, function, std::move(threadVars));
     return {};
@@ -537,6 +545,16 @@ values::ScriptValue Interpreter::CallUserFunction(const FunctionInfo& function,
 
   RunBody(frame);
 
+  if (flags.eventParameters != nullptr) {
+    // A handler changes by-reference parameters (a Cancel flag) through EVENT_PRM.
+    if (const values::Variable* changed = store_.FindVariable(vars, u"EVENT_PRM");
+        changed != nullptr && changed->Bounds().size() == 1) {
+      std::vector<values::ScriptValue>& parameters = *flags.eventParameters;
+      for (std::size_t i = 0; i < parameters.size() && i < changed->Size(); ++i) {
+        parameters[i] = changed->At(i);
+      }
+    }
+  }
   values::ScriptValue result;
   if (resultSlot) {
     result = std::move(vars.variables.At(*resultSlot).MutableAt(0));

@@ -51,6 +51,7 @@ Interpreter::Interpreter(platform::Host& host, ui::Log& log)
       shared_(std::make_shared<ThreadShared>()) {
   files_ = builtins::FileTable::ForHost(host_);
   RegisterEngineBuiltins();
+  RegisterEventBuiltins();
   looseFrame_.vars = &store_.GlobalFrame();
   // Requests of script threads reach the main thread also while a window of its own runs a
   // modal loop.
@@ -130,10 +131,15 @@ void Interpreter::RunScript(const std::vector<std::u16string>& parameters) {
   // The main script thread holds the engine lock while it runs; script threads of an
   // earlier repetition wait for their turns.
   shared_->lock.Lock();
+  inRun_.store(true);
   struct Release {
     EngineLock& lock;
-    ~Release() { lock.Unlock(); }
-  } release{shared_->lock};
+    std::atomic<bool>& inRun;
+    ~Release() {
+      inRun.store(false);
+      lock.Unlock();
+    }
+  } release{shared_->lock, inRun_};
   std::optional<platform::FontChoice> font;
   if (script_.options.defaultFont) {
     font =
@@ -202,6 +208,8 @@ void Interpreter::EndOfRun() {
   // Every thread stops at its next step.
   stop_.fetch_add(1);
   WaitForThreads();
+  // Objects stop sending events to the script.
+  events_->DisconnectAll();
   // Files the script left open for writing are written; one that cannot be says so.
   for (const std::u16string& path : files_->CloseAll()) {
     ShowPlain(path + u"：Can't be written in");
@@ -296,6 +304,8 @@ void Interpreter::Wait(int milliseconds) {
   for (;;) {
     if (main) {
       PumpMessages(1);
+    } else {
+      PumpThreadMessages();
     }
     if (StopSeen() || AbortFlag()) {
       return;
@@ -319,7 +329,10 @@ void Interpreter::Wait(int milliseconds) {
 
 void Interpreter::PumpMessages(int rounds) {
   if (!OnMainThread()) {
+    // The thread's own messages (its objects' calls and events) with the lock let go;
+    // handlers take it themselves.
     EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+    host_.pump.ProcessThreadMessages();
     std::this_thread::yield();
     return;
   }
@@ -333,6 +346,12 @@ void Interpreter::PumpMessages(int rounds) {
     lastFlush_ = now;
     log_.FlushLogFile();
   }
+}
+
+void Interpreter::PumpThreadMessages() {
+  // Handlers of events that arrive here take the lock themselves.
+  EngineUnlocked unlocked(shared_->lock, Thread().abandoned);
+  host_.pump.ProcessThreadMessages();
 }
 
 // ---------------------------------------------------------------------------------------

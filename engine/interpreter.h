@@ -29,6 +29,7 @@
 #include "builtins/dispatch.h"
 #include "builtins/file_builtins.h"
 #include "com/com_session.h"
+#include "com/event_sinks.h"
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "engine/line_record.h"
@@ -137,6 +138,7 @@ class Interpreter final : public values::EvalHost,
   friend class EngineCheckHooks;
   friend class CheckCallContext;
   friend class ComFrameSide;
+  friend class EventRunner;
 
   // ----- run state and pacing (interpreter.cpp)
   // The thread running lines on the calling thread: a script thread, the main script
@@ -186,6 +188,8 @@ class Interpreter final : public values::EvalHost,
   // The yield step of every wait: on the main thread, requests of script threads and window
   // messages are served; a script thread lets the others run.
   void PumpMessages(int rounds);
+  // A script thread's own messages: calls into the objects it created, and their events.
+  void PumpThreadMessages();
 
   // ----- script threads (threads.cpp)
   // THREAD: runs the function on a new script thread with the prepared frame; reports the
@@ -383,6 +387,10 @@ class Interpreter final : public values::EvalHost,
     bool globalFrame = false;  // the main program: its variables are the globals
     bool fileCall = false;     // CALL: arguments holding "<#" are passed as written
     bool thread = false;       // THREAD: the body runs on a new script thread
+    // An event handler: EVENT_ID gets the member id, EVENT_PRM the parameters, which take
+    // back what EVENT_PRM holds when the body ends.
+    std::int32_t eventId = 0;
+    std::vector<values::ScriptValue>* eventParameters = nullptr;
   };
   // A call of a function with a fixed layout and no VAR parameters whose pooled frame at this
   // depth holds its entry variables already (the usual case in loops and recursions): the
@@ -442,6 +450,13 @@ class Interpreter final : public values::EvalHost,
                values::ScriptValue& result);
   // The end of a run: the DLLs its calls loaded are released.
   void ReleaseDlls();
+  // ----- COM events (com_events.cpp)
+  // OLEEVENT(object, interface, event, [procedure]).
+  void RegisterEventBuiltins();
+  void OleEvent(Frame& frame, builtins::BuiltinCall& call);
+  // A handler of an event, run on the thread the event arrived on, holding the engine lock.
+  bool RunEventHandler(const com::EventHandler& handler,
+                       std::vector<values::ScriptValue>& parameters);
   // ----- COM members (com_calls.cpp)
   values::ScriptValue ComGetValue(Frame& frame, std::u16string_view chain);
   values::ScriptValue ComCall(Frame& frame, std::u16string_view text);
@@ -506,6 +521,11 @@ class Interpreter final : public values::EvalHost,
   std::atomic<int> exitCode_{0};
   // The COM error switch and flag live in the session, with the member calls.
   com::ComSession com_;
+  // The sinks of OLEEVENT; disconnected when the run ends. Events are handled only while a
+  // script runs.
+  std::unique_ptr<com::EventHandlerRunner> eventRunner_;
+  std::unique_ptr<com::EventSinks> events_;
+  std::atomic<bool> inRun_{false};
   std::u16string currentLineText_;
   mutable ScriptThread mainThread_;
   std::thread::id mainThreadId_;

@@ -1020,6 +1020,10 @@ bool VariableStore::CheckAssign(EvalFrame& frame, const NameRef& name, bool hasI
       (hasIndexes && FindHashTableFor(frame, name) != nullptr)) {
     return true;
   }
+  // The elements of an array the engine fills (an event handler's EVENT_PRM) may be written.
+  if (hasIndexes && Contains(kFilledLater, PlainBase(frame, name))) {
+    return true;
+  }
   if (!hasIndexes && !rules_.explicitDeclarations) {
     frame.variables.Add(name.base, {});
     return true;

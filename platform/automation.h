@@ -4,6 +4,7 @@
 // a system type.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -60,6 +61,37 @@ inline constexpr std::int32_t kDispatchIdNewEnum = -4;
 // The status of a member the object does not have, and of an omitted optional argument.
 inline constexpr std::int32_t kStatusUnknownName = static_cast<std::int32_t>(0x80020006u);
 inline constexpr std::int32_t kStatusParamNotFound = static_cast<std::int32_t>(0x80020004u);
+// The status of an object that offers no events (no connection point for the interface).
+inline constexpr std::int32_t kStatusNoEvents = static_cast<std::int32_t>(0x80040200u);
+
+// The id of an interface (a GUID, in the system's byte order).
+using InterfaceId = std::array<std::uint8_t, 16>;
+
+// A source (outgoing) interface of an object's class, as its type information describes it:
+// the interface's name and id, and the names and member ids of its events in declared order.
+struct EventInterface {
+  InterfaceId id{};
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::int32_t>> events;
+};
+
+// What receives the events of a connection. Called on the thread that owns the object's
+// apartment, whenever the object fires an event.
+class EventReceiver {
+ public:
+  virtual ~EventReceiver() = default;
+  // The arguments in automation order (the last one first); those passed by reference may
+  // be changed here and are written back into the firing object's storage, converted to
+  // the kind it gave. False when handling the event failed.
+  virtual bool OnEvent(std::int32_t memberId, std::span<Variant> arguments) = 0;
+};
+
+// A connection of a receiver to an object's event interface; destroying it disconnects the
+// receiver (failures are ignored), after which no event reaches it.
+class EventConnection {
+ public:
+  virtual ~EventConnection() = default;
+};
 
 class AutomationObject {
  public:
@@ -78,6 +110,17 @@ class AutomationObject {
   virtual AutomationStatus Enumerate(std::vector<Variant>& items) = 0;
   // The same system object (identity, not equality of values).
   virtual bool SameObject(const AutomationObject& other) const = 0;
+  // The source interfaces of the object's classes, in the order its type library lists the
+  // classes and each class its interfaces. An object without type information has none.
+  virtual AutomationStatus EventInterfaces(std::vector<EventInterface>& /*interfaces*/) {
+    return AutomationStatus::Failure(kStatusNoEvents, u"The object has no type information");
+  }
+  // Connects the receiver to the object's connection point for the interface.
+  virtual AutomationStatus Connect(const InterfaceId& /*interfaceId*/,
+                                   std::shared_ptr<EventReceiver> /*receiver*/,
+                                   std::unique_ptr<EventConnection>& /*connection*/) {
+    return AutomationStatus::Failure(kStatusNoEvents, u"The object fires no events");
+  }
 };
 
 class Automation {

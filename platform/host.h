@@ -41,6 +41,10 @@ class MessagePump {
   virtual ~MessagePump() = default;
   // Processes the window messages that are pending and returns at once.
   virtual void ProcessPending() = 0;
+  // The pending messages of the calling thread when it is not the one that processes the
+  // program's messages (a script thread: calls into the objects of its apartment and their
+  // events). Nothing on a platform without windows.
+  virtual void ProcessThreadMessages() {}
   // Work other threads hand to the thread that processes messages: after Wake (from any
   // thread) that thread runs the handler soon, also while a modal window of it runs. A
   // platform without windows leaves it to the waits of that thread.

@@ -1,6 +1,8 @@
 // Automation objects through IDispatch: creation by ProgID, running objects, member ids,
 // invoke with variants converted both ways, and enumeration through IEnumVARIANT. Every
-// thread that touches an object first enters a single-threaded apartment of its own.
+// thread that touches an object first enters a single-threaded apartment of its own; an
+// object is kept in the process's global interface table, so that a thread other than the
+// one that made it uses it through a proxy of its own apartment.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -8,14 +10,10 @@
 #include <vector>
 
 #include "platform/automation.h"
-#include "platform/win32/windows_api.h"
+#include "platform/win32/win32_automation_events.h"
+#include "platform/win32/win32_variants.h"
 
-// clang-format off
-#include <oleauto.h>
-// clang-format on
-
-namespace vesk::platform {
-namespace {
+namespace vesk::platform::win32 {
 
 // The calling thread's apartment, entered at its first automation call and kept for the
 // thread's life (objects it holds may be released as late as the process ends).
@@ -26,6 +24,8 @@ void EnterApartment() {
   }();
   (void)entered;
 }
+
+namespace {
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -41,8 +41,9 @@ std::u16string HexCode(HRESULT code) {
   return FromWide(buffer, std::wcslen(buffer));
 }
 
-// The system's text for a status, and its code.
-AutomationStatus StatusOf(HRESULT code, const EXCEPINFO* exception = nullptr) {
+}  // namespace
+
+AutomationStatus StatusOf(HRESULT code, const EXCEPINFO* exception) {
   std::u16string text;
   if (exception != nullptr && exception->scode != 0)
     code = exception->scode;
@@ -67,19 +68,16 @@ AutomationStatus StatusOf(HRESULT code, const EXCEPINFO* exception = nullptr) {
                                    text + u" (" + HexCode(code) + u")");
 }
 
+namespace {
+
 void ClearExceptionInfo(EXCEPINFO& info) {
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
 }
 
-class Win32AutomationObject;
-std::shared_ptr<AutomationObject> Wrap(IDispatch* dispatch);
-
 // Arrays with more elements than this are not converted (a broken or hostile server).
 constexpr std::size_t kMaxArrayElements = std::size_t{1} << 24;
-
-Variant FromVariantArg(const VARIANT& source);
 
 Variant FromSafeArray(SAFEARRAY* array, VARTYPE elementType) {
   Variant out;
@@ -120,7 +118,8 @@ Variant FromSafeArray(SAFEARRAY* array, VARTYPE elementType) {
   return out;
 }
 
-// A variant as the interface carries it; the source stays owned by its caller.
+}  // namespace
+
 Variant FromVariantArg(const VARIANT& source) {
   const VARIANT* value = &source;
   if (value->vt == (VT_BYREF | VT_VARIANT) && value->pvarVal != nullptr)
@@ -235,9 +234,12 @@ Variant FromVariantArg(const VARIANT& source) {
   return out;
 }
 
-IDispatch* DispatchOf(const Variant& variant);
+namespace {
+// The object's interface for the calling thread, with a reference the caller releases; null
+// for NOTHING.
+IDispatch* DispatchHere(const Variant& variant);
+}  // namespace
 
-// The variant the system gets for a value; the caller clears it.
 void ToVariantArg(const Variant& value, VARIANT& out) {
   VariantInit(&out);
   if (value.type == Variant::kArray) {
@@ -292,9 +294,7 @@ void ToVariantArg(const Variant& value, VARIANT& out) {
     case VT_DISPATCH:
     case VT_UNKNOWN:
       out.vt = VT_DISPATCH;
-      out.pdispVal = DispatchOf(value);
-      if (out.pdispVal != nullptr)
-        out.pdispVal->AddRef();
+      out.pdispVal = DispatchHere(value);
       break;
     case VT_ERROR:
       out.scode = static_cast<SCODE>(value.integer);
@@ -335,25 +335,65 @@ void ToVariantArg(const Variant& value, VARIANT& out) {
   }
 }
 
+namespace {
+
+// The table in which objects wait for threads of other apartments (one per process).
+IGlobalInterfaceTable* GlobalTable() {
+  static IGlobalInterfaceTable* table = [] {
+    IGlobalInterfaceTable* created = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&created))))
+      return static_cast<IGlobalInterfaceTable*>(nullptr);
+    return created;
+  }();
+  return table;
+}
+
 class Win32AutomationObject final : public AutomationObject {
  public:
-  explicit Win32AutomationObject(IDispatch* dispatch) : dispatch_(dispatch) { dispatch_->AddRef(); }
-  ~Win32AutomationObject() override { dispatch_->Release(); }
+  explicit Win32AutomationObject(IDispatch* dispatch)
+      : dispatch_(dispatch), owner_(GetCurrentThreadId()) {
+    dispatch_->AddRef();
+    IGlobalInterfaceTable* table = GlobalTable();
+    if (table != nullptr &&
+        FAILED(table->RegisterInterfaceInGlobal(dispatch_, IID_IDispatch, &cookie_)))
+      cookie_ = 0;
+  }
+  ~Win32AutomationObject() override {
+    if (cookie_ != 0)
+      GlobalTable()->RevokeInterfaceFromGlobal(cookie_);
+    // The pointer belongs to the apartment that made the object; another thread lets the
+    // table's reference go instead (above) and leaves this one to the apartment's end.
+    if (GetCurrentThreadId() == owner_ || cookie_ == 0)
+      dispatch_->Release();
+  }
   Win32AutomationObject(const Win32AutomationObject&) = delete;
   Win32AutomationObject& operator=(const Win32AutomationObject&) = delete;
 
-  IDispatch* Dispatch() const { return dispatch_; }
+  // The interface for the calling thread, with a reference the caller releases: the object's
+  // own in the apartment that made it, a proxy of the global table in any other.
+  IDispatch* Here() const {
+    EnterApartment();
+    IDispatch* here = nullptr;
+    if (GetCurrentThreadId() != owner_ && cookie_ != 0 &&
+        SUCCEEDED(GlobalTable()->GetInterfaceFromGlobal(cookie_, IID_IDispatch,
+                                                        reinterpret_cast<void**>(&here))) &&
+        here != nullptr)
+      return here;
+    dispatch_->AddRef();
+    return dispatch_;
+  }
 
   AutomationStatus MemberIds(std::span<const std::u16string> names,
                              std::vector<std::int32_t>& ids) override {
-    EnterApartment();
+    const Held dispatch(Here());
     std::vector<LPOLESTR> pointers;
     for (const std::u16string& name : names)
       pointers.push_back(const_cast<LPOLESTR>(Wide(name)));
     std::vector<DISPID> found(names.size(), DISPID_UNKNOWN);
     const HRESULT result =
-        dispatch_->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<UINT>(pointers.size()),
-                                 GetUserDefaultLCID(), found.data());
+        dispatch->GetIDsOfNames(IID_NULL, pointers.data(), static_cast<UINT>(pointers.size()),
+                                GetUserDefaultLCID(), found.data());
     if (FAILED(result))
       return StatusOf(result);
     ids.assign(found.begin(), found.end());
@@ -362,7 +402,7 @@ class Win32AutomationObject final : public AutomationObject {
 
   AutomationStatus Invoke(std::int32_t id, std::uint16_t flags, std::span<Variant> arguments,
                           std::span<const std::int32_t> namedIds, Variant& result) override {
-    EnterApartment();
+    const Held dispatch(Here());
     const std::size_t count = arguments.size();
     std::vector<VARIANT> values(count);
     std::vector<VARIANT> slots(count);  // what by-reference arguments point at
@@ -385,8 +425,8 @@ class Win32AutomationObject final : public AutomationObject {
     EXCEPINFO exception{};
     UINT argumentError = 0;
     const bool put = (flags & (kInvokePropertyPut | kInvokePropertyPutRef)) != 0;
-    const HRESULT status = dispatch_->Invoke(id, IID_NULL, GetUserDefaultLCID(), flags, &parameters,
-                                             put ? nullptr : &returned, &exception, &argumentError);
+    const HRESULT status = dispatch->Invoke(id, IID_NULL, GetUserDefaultLCID(), flags, &parameters,
+                                            put ? nullptr : &returned, &exception, &argumentError);
     AutomationStatus outcome;
     if (FAILED(status)) {
       outcome = StatusOf(status, status == DISP_E_EXCEPTION ? &exception : nullptr);
@@ -409,14 +449,14 @@ class Win32AutomationObject final : public AutomationObject {
   }
 
   AutomationStatus Enumerate(std::vector<Variant>& items) override {
-    EnterApartment();
+    const Held dispatch(Here());
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT returned;
     VariantInit(&returned);
     EXCEPINFO exception{};
-    HRESULT status = dispatch_->Invoke(DISPID_NEWENUM, IID_NULL, GetUserDefaultLCID(),
-                                       DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &returned,
-                                       &exception, nullptr);
+    HRESULT status = dispatch->Invoke(DISPID_NEWENUM, IID_NULL, GetUserDefaultLCID(),
+                                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &returned,
+                                      &exception, nullptr);
     if (FAILED(status)) {
       AutomationStatus failure =
           StatusOf(status, status == DISP_E_EXCEPTION ? &exception : nullptr);
@@ -453,10 +493,12 @@ class Win32AutomationObject final : public AutomationObject {
     const auto* win32 = dynamic_cast<const Win32AutomationObject*>(&other);
     if (win32 == nullptr)
       return false;
+    const Held here(Here());
+    const Held there(win32->Here());
     IUnknown* mine = nullptr;
     IUnknown* theirs = nullptr;
-    dispatch_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mine));
-    win32->dispatch_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&theirs));
+    here->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&mine));
+    there->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&theirs));
     const bool same = mine != nullptr && mine == theirs;
     if (mine != nullptr)
       mine->Release();
@@ -465,9 +507,43 @@ class Win32AutomationObject final : public AutomationObject {
     return same;
   }
 
+  AutomationStatus EventInterfaces(std::vector<EventInterface>& interfaces) override {
+    const Held dispatch(Here());
+    return SourceInterfacesOf(dispatch.get(), interfaces);
+  }
+
+  AutomationStatus Connect(const InterfaceId& interfaceId, std::shared_ptr<EventReceiver> receiver,
+                           std::unique_ptr<EventConnection>& connection) override {
+    const Held dispatch(Here());
+    return ConnectReceiver(dispatch.get(), interfaceId, std::move(receiver), connection);
+  }
+
  private:
+  // A reference of Here(), released at the end of the scope.
+  class Held {
+   public:
+    explicit Held(IDispatch* dispatch) : dispatch_(dispatch) {}
+    ~Held() { dispatch_->Release(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    IDispatch* get() const { return dispatch_; }
+    IDispatch* operator->() const { return dispatch_; }
+
+   private:
+    IDispatch* dispatch_;
+  };
+
   IDispatch* dispatch_;
+  DWORD owner_;
+  DWORD cookie_ = 0;
 };
+
+IDispatch* DispatchHere(const Variant& variant) {
+  const auto* object = dynamic_cast<const Win32AutomationObject*>(variant.object.get());
+  return object != nullptr ? object->Here() : nullptr;
+}
+
+}  // namespace
 
 std::shared_ptr<AutomationObject> Wrap(IDispatch* dispatch) {
   if (dispatch == nullptr)
@@ -475,10 +551,7 @@ std::shared_ptr<AutomationObject> Wrap(IDispatch* dispatch) {
   return std::make_shared<Win32AutomationObject>(dispatch);
 }
 
-IDispatch* DispatchOf(const Variant& variant) {
-  const auto* object = dynamic_cast<const Win32AutomationObject*>(variant.object.get());
-  return object != nullptr ? object->Dispatch() : nullptr;
-}
+namespace {
 
 AutomationStatus ClassOf(std::u16string_view progId, CLSID& id) {
   const std::u16string name(progId);
@@ -528,9 +601,12 @@ class Win32Automation final : public Automation {
 };
 
 }  // namespace
+}  // namespace vesk::platform::win32
+
+namespace vesk::platform {
 
 std::unique_ptr<Automation> CreatePlatformAutomation() {
-  return std::make_unique<Win32Automation>();
+  return std::make_unique<win32::Win32Automation>();
 }
 
 }  // namespace vesk::platform

@@ -23,6 +23,7 @@ class Win32MessagePump final : public MessagePump {
   Win32MessagePump& operator=(const Win32MessagePump&) = delete;
 
   void ProcessPending() override;
+  void ProcessThreadMessages() override { ProcessPending(); }
   void SetWakeHandler(std::function<void()> handler) override;
   void Wake() override;
   bool RegisterHotKey(int id, unsigned virtualKey, unsigned modifiers,

@@ -23,6 +23,18 @@ struct InvokeRecord {
   std::vector<std::int32_t> namedIds;
 };
 
+// Ends a connection of a FakeObject: its receiver is let go.
+class FakeConnection final : public platform::EventConnection {
+ public:
+  template <typename List>
+  FakeConnection(List& connections, std::size_t index)
+      : release_([&connections, index] { connections[index].receiver.reset(); }) {}
+  ~FakeConnection() override { release_(); }
+
+ private:
+  std::function<void()> release_;
+};
+
 class FakeObject final : public platform::AutomationObject {
  public:
   using Handler = std::function<platform::AutomationStatus(
@@ -72,6 +84,42 @@ class FakeObject final : public platform::AutomationObject {
   }
 
   bool SameObject(const platform::AutomationObject& other) const override { return &other == this; }
+
+  // Events: the source interfaces it describes, and the receivers connected to it (null
+  // once their connection has ended).
+  platform::AutomationStatus EventInterfaces(
+      std::vector<platform::EventInterface>& interfaces) override {
+    interfaces = eventInterfaces;
+    return eventStatus;
+  }
+  platform::AutomationStatus Connect(
+      const platform::InterfaceId& interfaceId, std::shared_ptr<platform::EventReceiver> receiver,
+      std::unique_ptr<platform::EventConnection>& connection) override {
+    if (!connectStatus.ok)
+      return connectStatus;
+    connections.push_back({interfaceId, std::move(receiver)});
+    connection = std::make_unique<FakeConnection>(connections, connections.size() - 1);
+    return {};
+  }
+  // Fires an event at every connected receiver of the interface; false when one failed.
+  bool Fire(const platform::InterfaceId& interfaceId, std::int32_t memberId,
+            std::span<platform::Variant> arguments) {
+    bool ok = true;
+    for (const Connected& connected : connections) {
+      if (connected.receiver && connected.interfaceId == interfaceId)
+        ok = connected.receiver->OnEvent(memberId, arguments) && ok;
+    }
+    return ok;
+  }
+
+  struct Connected {
+    platform::InterfaceId interfaceId;
+    std::shared_ptr<platform::EventReceiver> receiver;
+  };
+  std::vector<platform::EventInterface> eventInterfaces;
+  platform::AutomationStatus eventStatus;
+  platform::AutomationStatus connectStatus;
+  std::vector<Connected> connections;
 
   std::vector<InvokeRecord> journal;
   std::vector<std::vector<std::u16string>> lookups;
