@@ -455,4 +455,13 @@ platform::AutomationStatus ComSession::GetActive(std::u16string_view progId, Scr
   return status;
 }
 
+platform::AutomationStatus ComSession::BindFile(std::u16string_view path, ScriptValue& object) {
+  std::shared_ptr<platform::AutomationObject> bound;
+  platform::AutomationStatus status =
+      automation_ != nullptr ? automation_->BindFile(path, bound) : NotAvailable();
+  if (status.ok)
+    object = ObjectValue(std::move(bound));
+  return status;
+}
+
 }  // namespace vesk::com

@@ -4,9 +4,11 @@
 #include "builtins/file_builtins.h"
 #include "builtins/value_builtins.h"
 #include "com/com_builtins.h"
+#include "com/office_builtins.h"
 #include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "desktop/process_builtins.h"
+#include "shell/office_host.h"
 #include "ui/dialog_builtins.h"
 
 namespace vesk::shell {
@@ -21,6 +23,9 @@ void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
   desktop::RegisterControlBuiltins(registry, libraries.controls);
   ui::RegisterDialogBuiltins(registry, libraries.dialogs);
   com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
+  com::RegisterOfficeBuiltins(registry, libraries.com,
+                              MakeOfficeHost(libraries.desktop, libraries.files.Services().files),
+                              libraries.comObjectCreated);
 }
 
 }  // namespace vesk::shell

@@ -12,6 +12,9 @@ class HeadlessAutomation final : public Automation {
   AutomationStatus GetActive(std::u16string_view, std::shared_ptr<AutomationObject>&) override {
     return NotAvailable();
   }
+  AutomationStatus BindFile(std::u16string_view, std::shared_ptr<AutomationObject>&) override {
+    return NotAvailable();
+  }
 
  private:
   static AutomationStatus NotAvailable() {

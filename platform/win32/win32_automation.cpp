@@ -1,6 +1,7 @@
-// Automation objects through IDispatch: creation by ProgID, running objects, member ids,
-// invoke with variants converted both ways, and enumeration through IEnumVARIANT. Every
-// thread that touches an object first enters a single-threaded apartment of its own.
+// Automation objects through IDispatch: creation by ProgID, running objects (by class and by
+// file), member ids, invoke with variants converted both ways, and enumeration through
+// IEnumVARIANT. Every thread that touches an object first enters a single-threaded apartment of its
+// own.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -519,6 +520,30 @@ class Win32Automation final : public Automation {
     IDispatch* dispatch = nullptr;
     result = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
     unknown->Release();
+    if (FAILED(result))
+      return StatusOf(result);
+    object = Wrap(dispatch);
+    dispatch->Release();
+    return {};
+  }
+
+  AutomationStatus BindFile(std::u16string_view path,
+                            std::shared_ptr<AutomationObject>& object) override {
+    EnterApartment();
+    const std::u16string name(path);
+    IBindCtx* context = nullptr;
+    HRESULT result = CreateBindCtx(0, &context);
+    if (FAILED(result))
+      return StatusOf(result);
+    IMoniker* moniker = nullptr;
+    result = CreateFileMoniker(Wide(name), &moniker);
+    IDispatch* dispatch = nullptr;
+    if (SUCCEEDED(result)) {
+      result = moniker->BindToObject(context, nullptr, IID_IDispatch,
+                                     reinterpret_cast<void**>(&dispatch));
+      moniker->Release();
+    }
+    context->Release();
     if (FAILED(result))
       return StatusOf(result);
     object = Wrap(dispatch);
