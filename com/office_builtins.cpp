@@ -85,6 +85,12 @@ class Handle {
                   Bilingual(u": オブジェクトではありません", u": not an object")};
     return handle;
   }
+  // Whether the object still looks up a member (an application that quit stops answering).
+  bool Answers() const {
+    const std::u16string probe = u"name";
+    std::vector<std::int32_t> ids;
+    return object_ && object_->MemberIds(std::span(&probe, 1), ids).ok;
+  }
   void Put(std::u16string_view name, Variant value) const {
     std::vector<Variant> arguments{std::move(value)};
     Invoke(name, platform::kInvokePropertyPut, std::move(arguments), true);
@@ -536,6 +542,14 @@ void XlSheet(OfficeCall& office, builtins::BuiltinCall& call) {
   call.result = ScriptValue::Real(done ? result : 0);
 }
 
+// Quit, and a wait (at most 21 rounds) until the application no longer answers, so that
+// a following XLOPEN does not find it on its way out.
+void Quit(const Handle& application, builtins::BuiltinContext& context) {
+  application.Get(u"Quit");
+  for (int round = 0; round < 21 && application.Answers(); ++round)
+    Breathe(context, 20, 20);
+}
+
 void XlClose(OfficeCall& office, builtins::BuiltinCall& call) {
   const Handle application = office.Application();
   const builtins::BuiltinArguments& args = office.Args();
@@ -555,19 +569,19 @@ void XlClose(OfficeCall& office, builtins::BuiltinCall& call) {
       // Closing shifts the numbers: the last one goes first.
       for (std::int64_t i = count; i >= 1; --i)
         workbooks.Object(u"Item", {Integer(i)}).Get(u"Close", {Boolean(false)});
-      application.Get(u"Quit");
+      Quit(application, call.context);
     } else if (mode.empty() || mode == u"0") {
       for (std::int64_t i = 1; i <= count; ++i) {
         const Handle workbook = workbooks.Object(u"Item", {Integer(i)});
         if (office.Host().FileExists(TextOf(workbook.Get(u"FullName"))))
           workbook.Get(u"Save");
       }
-      application.Get(u"Quit");
+      Quit(application, call.context);
     } else {
       const std::u16string path = AbsoluteFilePath(mode, office.Host().CurrentDirectory());
       application.Object(u"ActiveWorkbook").Get(u"Close", {Boolean(true), Text(path)});
       if (args.Real(3) == 0)
-        application.Get(u"Quit");
+        Quit(application, call.context);
     }
   } catch (const Fault&) {
     return;
