@@ -464,4 +464,9 @@ platform::AutomationStatus ComSession::BindFile(std::u16string_view path, Script
   return status;
 }
 
+platform::AutomationStatus ComSession::ShortcutTarget(std::u16string_view shortcut,
+                                                      std::u16string& target) {
+  return automation_ != nullptr ? automation_->ShortcutTarget(shortcut, target) : NotAvailable();
+}
+
 }  // namespace vesk::com

@@ -270,14 +270,15 @@ Handle ShellWindow(ComSession& session, std::u16string_view title, std::int64_t 
 }
 
 // The application of the first recent Office document whose shortcut's name contains the
-// title: the document is bound by its file name, as the system binds a document name.
+// title: the shortcut's target is bound by its file name, as the system binds a document
+// name (the running document registered under it).
 Handle RecentDocumentApplication(ComSession& session, std::u16string_view upperTitle) {
   const std::u16string title = DocumentTitle(upperTitle);
   const Handle files = Created(session, u"Scripting.FileSystemObject");
   const Handle shell = Created(session, u"WScript.Shell");
-  const std::u16string folder =
-      TextOf(shell.Get(u"ExpandEnvironmentStrings", {Text(u"%APPDATA%")})) +
-      u"\\Microsoft\\Office\\Recent";
+  std::u16string folder = TextOf(shell.Get(u"ExpandEnvironmentStrings", {Text(u"%APPDATA%")}));
+  // Some systems count the terminating NUL into the expanded text.
+  folder = folder.substr(0, folder.find(u'\0')) + u"\\Microsoft\\Office\\Recent";
   const Handle listed = files.Object(u"GetFolder", {Text(folder)}).Object(u"Files");
   ScriptValue collection = listed.Value();
   std::vector<Variant> items;
@@ -289,8 +290,11 @@ Handle RecentDocumentApplication(ComSession& session, std::u16string_view upperT
     const Handle file = Handle::Of(item);
     if (!file || !RecentFileMatches(TextOf(file.Get(u"Name")), title))
       continue;
-    const std::u16string target = TextOf(
-        shell.Object(u"CreateShortcut", {Text(TextOf(file.Get(u"Path")))}).Get(u"TargetPath"));
+    std::u16string target;
+    const platform::AutomationStatus resolved =
+        session.ShortcutTarget(TextOf(file.Get(u"Path")), target);
+    if (!resolved.ok)
+      throw Fault{resolved.message};
     ScriptValue document;
     const platform::AutomationStatus bound = session.BindFile(target, document);
     if (!bound.ok)
@@ -454,12 +458,7 @@ void XlSetData(OfficeCall& office, builtins::BuiltinCall& call) {
     std::optional<ScriptValue> evaluated = call.context.Evaluate(office.Args().Text(2));
     if (!evaluated)
       return;
-    const bool table = evaluated->IsArray() && evaluated->ArrayRef().Dimensions().size() == 2;
     value = ToArgument(*evaluated);
-    if (!table)
-      value->bounds.clear();
-    else
-      value->type = Variant::kArray;
   }
   if (value->type == Variant::kArray && value->bounds.size() == 2 && !target.address.empty()) {
     target.address =

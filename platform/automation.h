@@ -93,6 +93,8 @@ class Automation {
   // registered for that file (a document an application has open).
   virtual AutomationStatus BindFile(std::u16string_view path,
                                     std::shared_ptr<AutomationObject>& object) = 0;
+  // The file a shell shortcut (".lnk") points to, as the shell's link object reads it.
+  virtual AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target) = 0;
 };
 
 // The automation of this build's platform (one that has none: every operation fails with

@@ -550,6 +550,30 @@ class Win32Automation final : public Automation {
     dispatch->Release();
     return {};
   }
+
+  AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target) override {
+    EnterApartment();
+    const std::u16string name(shortcut);
+    IShellLinkW* link = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    if (FAILED(result))
+      return StatusOf(result);
+    IPersistFile* file = nullptr;
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(result)) {
+      result = file->Load(Wide(name), STGM_READ);
+      file->Release();
+    }
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(result))
+      result = link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH);
+    link->Release();
+    if (FAILED(result))
+      return StatusOf(result);
+    target = FromWide(path, std::wcslen(path));
+    return {};
+  }
 };
 
 }  // namespace

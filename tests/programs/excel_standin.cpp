@@ -5,12 +5,15 @@
 // workbook's name in its title.
 //
 //   excel_standin /regserver   registers the class as "Excel.Application" and
-//                              "VeskSheets.Application" for the current user
+//                              "VeskSheets.Application" for the current user (and in the
+//                              system's classes of the prefix where those are not read)
 //   excel_standin [file]       runs visibly, with the file open when one is given
 //   excel_standin -Embedding   started by COM for a client
+//   excel_standin /shortcut link target   writes a shortcut file (a recent document's)
 // It ends when the application is told to Quit (or after ten minutes, as a safety net).
 #include <ole2.h>
 #include <oleauto.h>
+#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +26,10 @@
 #include <vector>
 
 #include "excel_standin_model.h"
+
+// COM interfaces have no virtual destructor; objects here are deleted through their own
+// type only (Release).
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 namespace {
 
@@ -37,7 +44,6 @@ constexpr CLSID kClassId = {
 constexpr IID kModelInterface = {
     0x6a1e3c2d, 0x5b7f, 0x4c1a, {0x9e, 0x2d, 0x8f, 0x3b, 0x4a, 0x5c, 0x6d, 0x7f}};
 constexpr const wchar_t* kProgIds[] = {L"Excel.Application", L"VeskSheets.Application"};
-constexpr UINT kQuitMessage = WM_APP + 1;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -401,7 +407,7 @@ class ClassFactory final : public IClassFactory {
 };
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CLOSE || message == kQuitMessage) {
+  if (message == WM_CLOSE || message == WM_TIMER) {
     PostQuitMessage(0);
     return 0;
   }
@@ -420,19 +426,54 @@ bool SetKey(HKEY root, const std::wstring& path, const std::wstring& value) {
   return result == ERROR_SUCCESS;
 }
 
-// The class and its ProgIDs under the user's classes.
-int RegisterServer() {
+bool WriteRegistration(HKEY root, const std::wstring& classes) {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   wchar_t clsid[64];
   StringFromGUID2(kClassId, clsid, 64);
-  const std::wstring classes = L"Software\\Classes\\";
-  bool ok = SetKey(HKEY_CURRENT_USER, classes + L"CLSID\\" + clsid + L"\\LocalServer32",
+  bool ok = SetKey(root, classes + L"CLSID\\" + clsid + L"\\LocalServer32",
                    std::wstring(L"\"") + path + L"\"");
-  ok = ok && SetKey(HKEY_CURRENT_USER, classes + L"CLSID\\" + clsid, L"VESK Sheets");
+  ok = ok && SetKey(root, classes + L"CLSID\\" + clsid, L"VESK Sheets");
   for (const wchar_t* progId : kProgIds)
-    ok = ok && SetKey(HKEY_CURRENT_USER, classes + progId + L"\\CLSID", clsid);
-  return ok ? 0 : 1;
+    ok = ok && SetKey(root, classes + progId + L"\\CLSID", clsid);
+  return ok;
+}
+
+// The class and its ProgIDs under the user's classes; a system that does not read those
+// (Wine) gets them in its own classes too (of the prefix the program runs in).
+int RegisterServer() {
+  if (!WriteRegistration(HKEY_CURRENT_USER, L"Software\\Classes\\"))
+    return 1;
+  CLSID found{};
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const bool seen =
+      SUCCEEDED(CLSIDFromProgID(kProgIds[0], &found)) && IsEqualCLSID(found, kClassId);
+  CoUninitialize();
+  if (seen)
+    return 0;
+  return WriteRegistration(HKEY_CLASSES_ROOT, L"") ? 0 : 1;
+}
+
+// A shortcut file to the target, as the shell writes its recent documents.
+int WriteShortcut(const wchar_t* link, const wchar_t* target) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    return 1;
+  IShellLinkW* shortcut = nullptr;
+  IPersistFile* file = nullptr;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(&shortcut));
+  if (SUCCEEDED(result))
+    result = shortcut->SetPath(target);
+  if (SUCCEEDED(result))
+    result = shortcut->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  if (SUCCEEDED(result))
+    result = file->Save(link, TRUE);
+  if (file != nullptr)
+    file->Release();
+  if (shortcut != nullptr)
+    shortcut->Release();
+  CoUninitialize();
+  return SUCCEEDED(result) ? 0 : 1;
 }
 
 }  // namespace
@@ -441,6 +482,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc >= 2 &&
       (lstrcmpiW(argv[1], L"/regserver") == 0 || lstrcmpiW(argv[1], L"-regserver") == 0))
     return RegisterServer();
+  if (argc == 4 && lstrcmpiW(argv[1], L"/shortcut") == 0)
+    return WriteShortcut(argv[2], argv[3]);
   const bool embedded = argc >= 2 && (lstrcmpiW(argv[1], L"-Embedding") == 0 ||
                                       lstrcmpiW(argv[1], L"/Embedding") == 0);
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
@@ -463,7 +506,8 @@ int wmain(int argc, wchar_t** argv) {
     if (server.application)
       ShowState();
   };
-  host.quit = [] { PostMessageW(server.window, kQuitMessage, 0, 0); };
+  // Quit runs inside an incoming call on this thread: the message loop ends after it.
+  host.quit = [] { PostQuitMessage(0); };
   host.window = reinterpret_cast<std::intptr_t>(server.window);
   server.application = vesk::standin::MakeApplication(host);
 
@@ -503,8 +547,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   ShowState();
 
-  SetTimer(server.window, 1, 10 * 60 * 1000,
-           [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+  SetTimer(server.window, 1, 10 * 60 * 1000, nullptr);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
@@ -517,6 +560,6 @@ int wmain(int argc, wchar_t** argv) {
   CoRevokeClassObject(classRegistration);
   application->Release();
   DestroyWindow(server.window);
-  CoUninitialize();
-  return 0;
+  // Clients may still hold proxies: the process ends without waiting for them.
+  ExitProcess(0);
 }

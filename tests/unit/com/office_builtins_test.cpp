@@ -78,6 +78,14 @@ class StandInAutomation final : public platform::Automation {
     object = running;
     return {};
   }
+  AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target) override {
+    shortcuts.emplace_back(shortcut);
+    auto found = links.find(std::u16string(shortcut));
+    if (found == links.end())
+      return AutomationStatus::Failure(static_cast<std::int32_t>(0x80070002u), u"File not found");
+    target = found->second;
+    return {};
+  }
   AutomationStatus BindFile(std::u16string_view path,
                             std::shared_ptr<AutomationObject>& object) override {
     auto found = documents.find(std::u16string(path));
@@ -117,6 +125,8 @@ class StandInAutomation final : public platform::Automation {
   std::map<std::u16string, std::shared_ptr<AutomationObject>> documents;
   std::map<std::u16string, std::shared_ptr<AutomationObject>> others;
   std::map<std::u16string, std::u16string> files;
+  std::map<std::u16string, std::u16string> links;  // shortcut files and their targets
+  std::vector<std::u16string> shortcuts;           // the shortcuts resolved
   std::vector<std::u16string> created;
   int writes = 0;
   int quits = 0;
@@ -364,7 +374,6 @@ TEST_F(OfficeBuiltinsTest, RunningObjectsAreFoundByProgIdByTitleAndByRecentDocum
   auto files = std::make_shared<FakeObject>();
   auto folder = std::make_shared<FakeObject>();
   auto listing = std::make_shared<FakeObject>();
-  auto shortcut = std::make_shared<FakeObject>();
   auto file = [](std::u16string name) {
     auto entry = std::make_shared<FakeObject>();
     entry->Member(u"Name", 1, [name](const InvokeRecord&, std::span<Variant>, Variant& result) {
@@ -374,7 +383,7 @@ TEST_F(OfficeBuiltinsTest, RunningObjectsAreFoundByProgIdByTitleAndByRecentDocum
     });
     entry->Member(u"Path", 2, [name](const InvokeRecord&, std::span<Variant>, Variant& result) {
       result.type = 8;
-      result.text = u"R:\\Recent\\" + name;
+      result.text = u"R:\\Microsoft\\Office\\Recent\\" + name;
       return AutomationStatus{};
     });
     Variant item;
@@ -390,33 +399,23 @@ TEST_F(OfficeBuiltinsTest, RunningObjectsAreFoundByProgIdByTitleAndByRecentDocum
       return AutomationStatus{};
     };
   };
-  std::vector<std::u16string> shortcuts;
   shell->Member(u"ExpandEnvironmentStrings", 1,
                 [](const InvokeRecord&, std::span<Variant>, Variant& result) {
                   result.type = 8;
-                  result.text = u"R:";
+                  result.text = std::u16string(u"R:\0", 3);  // with the NUL some systems add
                   return AutomationStatus{};
                 });
-  shell->Member(
-      u"CreateShortcut", 2,
-      [&shortcuts, shortcut](const InvokeRecord&, std::span<Variant> arguments, Variant& result) {
-        shortcuts.push_back(arguments[0].text);
-        result.type = 9;
-        result.object = shortcut;
-        return AutomationStatus{};
-      });
-  shortcut->Member(u"TargetPath", 1, [](const InvokeRecord&, std::span<Variant>, Variant& result) {
-    result.type = 8;
-    result.text = u"C:\\WORK\\book.txt";
-    return AutomationStatus{};
-  });
+  automation_.links[u"R:\\Microsoft\\Office\\Recent\\BOOK.TXT.lnk"] = u"C:\\WORK\\book.txt";
   files->Member(u"GetFolder", 1, returns(folder));
   folder->Member(u"Files", 1, returns(listing));
   automation_.others[u"WScript.Shell"] = shell;
   automation_.others[u"Scripting.FileSystemObject"] = files;
   EXPECT_EQ(
       Run(u"GETACTIVEOLEOBJ(\"EXCEL.APPLICATION\", \"Microsoft Excel - book.txt\")").KindCode(), 9);
-  EXPECT_EQ(shortcuts, std::vector<std::u16string>{u"R:\\Recent\\BOOK.TXT.lnk"});
+  ASSERT_FALSE(files->journal.empty());
+  EXPECT_EQ(files->journal.front().arguments[0].text, u"R:\\Microsoft\\Office\\Recent");
+  EXPECT_EQ(automation_.shortcuts,
+            std::vector<std::u16string>{u"R:\\Microsoft\\Office\\Recent\\BOOK.TXT.lnk"});
   EXPECT_TRUE(Errors().empty());
 }
 
