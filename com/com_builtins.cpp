@@ -4,33 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "com/builtin_side.h"
+
 namespace vesk::com {
-namespace {
 
 using values::ScriptValue;
-
-// A built-in's caller as the COM session sees it.
-class BuiltinSide final : public ScriptSide {
- public:
-  explicit BuiltinSide(builtins::BuiltinContext& context) : context_(context) {}
-  std::optional<ScriptValue> Evaluate(std::u16string_view expression) override {
-    return context_.Evaluate(expression);
-  }
-  bool Assign(std::u16string_view target, ScriptValue value) override {
-    return context_.Assign(target, std::move(value));
-  }
-  bool NamesModule(std::u16string_view) override { return false; }
-  const ScriptValue& WithTarget() override { return empty_; }
-  void ReportError(std::u16string_view message) override { context_.ReportError(message); }
-  bool Stopping() override { return context_.Stopping(); }
-  void WaitWithMessages(int milliseconds) override { context_.Wait(milliseconds); }
-
- private:
-  builtins::BuiltinContext& context_;
-  ScriptValue empty_;
-};
-
-}  // namespace
 
 void RegisterComBuiltins(builtins::BuiltinRegistry& registry, ComSession& session,
                          std::function<void()> objectCreated) {

@@ -465,4 +465,18 @@ platform::AutomationStatus ComSession::GetActive(std::u16string_view progId, Scr
   return status;
 }
 
+platform::AutomationStatus ComSession::BindFile(std::u16string_view path, ScriptValue& object) {
+  std::shared_ptr<platform::AutomationObject> bound;
+  platform::AutomationStatus status =
+      automation_ != nullptr ? automation_->BindFile(path, bound) : NotAvailable();
+  if (status.ok)
+    object = ObjectValue(std::move(bound));
+  return status;
+}
+
+platform::AutomationStatus ComSession::ShortcutTarget(std::u16string_view shortcut,
+                                                      std::u16string& target) {
+  return automation_ != nullptr ? automation_->ShortcutTarget(shortcut, target) : NotAvailable();
+}
+
 }  // namespace vesk::com

@@ -78,6 +78,10 @@ class ComSession {
   // CREATEOLEOBJ and GETACTIVEOLEOBJ's ProgID form: the object, or the status of the failure.
   platform::AutomationStatus Create(std::u16string_view progId, values::ScriptValue& object);
   platform::AutomationStatus GetActive(std::u16string_view progId, values::ScriptValue& object);
+  // The running object registered for a file (a document an application has open).
+  platform::AutomationStatus BindFile(std::u16string_view path, values::ScriptValue& object);
+  // The file a shell shortcut points to.
+  platform::AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target);
 
  private:
   platform::Automation* automation_;

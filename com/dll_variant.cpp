@@ -233,8 +233,8 @@ bool WriteVariant(const ScriptValue& value, CallBuffers& buffers, std::size_t bu
       return true;
     case ValueKind::kString:
     case ValueKind::kByteString: {
-      const std::u16string text =
-          value.IsString() ? std::u16string(value.Text()) : values::AnsiCodecInUse().Decode(value.Bytes());
+      const std::u16string text = value.IsString() ? std::u16string(value.Text())
+                                                   : values::AnsiCodecInUse().Decode(value.Bytes());
       PutVariantHead(buffers, buffer, offset, kVtBstr);
       buffers.Point(buffer, payload, WriteBstr(text, buffers), 4);
       return true;

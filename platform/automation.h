@@ -132,6 +132,12 @@ class Automation {
   // The running object registered for the ProgID's class.
   virtual AutomationStatus GetActive(std::u16string_view progId,
                                      std::shared_ptr<AutomationObject>& object) = 0;
+  // The object a file names, as the system binds a file's name: the running object
+  // registered for that file (a document an application has open).
+  virtual AutomationStatus BindFile(std::u16string_view path,
+                                    std::shared_ptr<AutomationObject>& object) = 0;
+  // The file a shell shortcut (".lnk") points to, as the shell's link object reads it.
+  virtual AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target) = 0;
 };
 
 // The automation of this build's platform (one that has none: every operation fails with

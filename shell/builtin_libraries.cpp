@@ -4,9 +4,11 @@
 #include "builtins/file_builtins.h"
 #include "builtins/value_builtins.h"
 #include "com/com_builtins.h"
+#include "com/office_builtins.h"
 #include "desktop/control_builtins.h"
 #include "desktop/desktop_builtins.h"
 #include "desktop/process_builtins.h"
+#include "shell/office_host.h"
 #include "ui/balloon_builtins.h"
 #include "ui/dialog_builtins.h"
 
@@ -23,6 +25,9 @@ void RegisterBuiltinLibraries(builtins::BuiltinRegistry& registry,
   ui::RegisterDialogBuiltins(registry, libraries.dialogs);
   ui::RegisterBalloonBuiltins(registry, libraries.balloons);
   com::RegisterComBuiltins(registry, libraries.com, libraries.comObjectCreated);
+  com::RegisterOfficeBuiltins(registry, libraries.com,
+                              MakeOfficeHost(libraries.desktop, libraries.files.Services().files),
+                              libraries.comObjectCreated);
 }
 
 }  // namespace vesk::shell

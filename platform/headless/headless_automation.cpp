@@ -12,6 +12,12 @@ class HeadlessAutomation final : public Automation {
   AutomationStatus GetActive(std::u16string_view, std::shared_ptr<AutomationObject>&) override {
     return NotAvailable();
   }
+  AutomationStatus BindFile(std::u16string_view, std::shared_ptr<AutomationObject>&) override {
+    return NotAvailable();
+  }
+  AutomationStatus ShortcutTarget(std::u16string_view, std::u16string&) override {
+    return NotAvailable();
+  }
 
  private:
   static AutomationStatus NotAvailable() {

@@ -1,8 +1,8 @@
-// Automation objects through IDispatch: creation by ProgID, running objects, member ids,
-// invoke with variants converted both ways, and enumeration through IEnumVARIANT. Every
-// thread that touches an object first enters a single-threaded apartment of its own; an
-// object is kept in the process's global interface table, so that a thread other than the
-// one that made it uses it through a proxy of its own apartment.
+// Automation objects through IDispatch: creation by ProgID, running objects (by class and by
+// file), member ids, invoke with variants converted both ways, and enumeration through
+// IEnumVARIANT. Every thread that touches an object first enters a single-threaded apartment
+// of its own; an object is kept in the process's global interface table, so that a thread
+// other than the one that made it uses it through a proxy of its own apartment.
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -596,6 +596,54 @@ class Win32Automation final : public Automation {
       return StatusOf(result);
     object = Wrap(dispatch);
     dispatch->Release();
+    return {};
+  }
+
+  AutomationStatus BindFile(std::u16string_view path,
+                            std::shared_ptr<AutomationObject>& object) override {
+    EnterApartment();
+    const std::u16string name(path);
+    IBindCtx* context = nullptr;
+    HRESULT result = CreateBindCtx(0, &context);
+    if (FAILED(result))
+      return StatusOf(result);
+    IMoniker* moniker = nullptr;
+    result = CreateFileMoniker(Wide(name), &moniker);
+    IDispatch* dispatch = nullptr;
+    if (SUCCEEDED(result)) {
+      result = moniker->BindToObject(context, nullptr, IID_IDispatch,
+                                     reinterpret_cast<void**>(&dispatch));
+      moniker->Release();
+    }
+    context->Release();
+    if (FAILED(result))
+      return StatusOf(result);
+    object = Wrap(dispatch);
+    dispatch->Release();
+    return {};
+  }
+
+  AutomationStatus ShortcutTarget(std::u16string_view shortcut, std::u16string& target) override {
+    EnterApartment();
+    const std::u16string name(shortcut);
+    IShellLinkW* link = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    if (FAILED(result))
+      return StatusOf(result);
+    IPersistFile* file = nullptr;
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    if (SUCCEEDED(result)) {
+      result = file->Load(Wide(name), STGM_READ);
+      file->Release();
+    }
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(result))
+      result = link->GetPath(path, MAX_PATH, nullptr, SLGP_RAWPATH);
+    link->Release();
+    if (FAILED(result))
+      return StatusOf(result);
+    target = FromWide(path, std::wcslen(path));
     return {};
   }
 };
