@@ -34,6 +34,7 @@ constexpr UINT kTimerMilliseconds = 1000;
 constexpr UINT kMinimizeCommand = 10;
 constexpr int kMinimizePosition = 3;
 constexpr int kCountEditId = 4100;
+constexpr int kCountPanelHeight = 34;
 
 class Win32MainWindow;
 
@@ -415,10 +416,15 @@ class Win32MainWindow final : public MainWindow {
     const auto* notice = reinterpret_cast<OFNOTIFYW*>(lParam);
     HWND parent = GetParent(hook);
     if (notice->hdr.code == CDN_INITDONE) {
-      // The hook's own child dialog carries the panel: it is as wide as the dialog.
+      // The hook's own child dialog carries the panel, below the dialog's own controls: the
+      // dialog grows by the panel's height.
       RECT area{};
       GetClientRect(parent, &area);
-      SetWindowPos(hook, nullptr, 0, 0, area.right, 34, SWP_NOMOVE | SWP_NOZORDER);
+      RECT outer{};
+      GetWindowRect(parent, &outer);
+      SetWindowPos(parent, nullptr, 0, 0, outer.right - outer.left,
+                   outer.bottom - outer.top + kCountPanelHeight, SWP_NOMOVE | SWP_NOZORDER);
+      SetWindowPos(hook, nullptr, 0, area.bottom, area.right, kCountPanelHeight, SWP_NOZORDER);
       HINSTANCE instance = GetModuleHandleW(nullptr);
       HWND label = CreateWindowExW(0, L"STATIC", count->label.c_str(), WS_CHILD | WS_VISIBLE, 8, 8,
                                    120, 20, hook, nullptr, instance, nullptr);
