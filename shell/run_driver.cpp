@@ -96,6 +96,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
   programConstants_ = std::make_unique<ProgramConstantSources>(values::ConstantSourcesInUse());
+  programConstants_->SetProgramDirectory(ProgramFolder());
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, *programConstants_);
   automation_ = platform::CreatePlatformAutomation();
