@@ -171,9 +171,10 @@ WindowHandle DesktopServices::FindOwnWindow(OwnWindow which, bool mainThread) co
     return balloon();
   if (find)
     return find(which, mainThread);
-  if (which == OwnWindow::kLogWindow) {
-    const std::vector<WindowHandle> logs = desktop_.OwnWindowsOfClass(kLogWindowClass);
-    return logs.empty() ? 0 : logs.front();
+  if (which == OwnWindow::kLogWindow || which == OwnWindow::kMainWindow) {
+    const std::vector<WindowHandle> found = desktop_.OwnWindowsOfClass(
+        which == OwnWindow::kLogWindow ? kLogWindowClass : kMainWindowClass);
+    return found.empty() ? 0 : found.front();
   }
   return 0;
 }

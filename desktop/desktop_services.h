@@ -41,10 +41,11 @@ enum class OwnWindow {
 // The classes of the program's own top-level windows that scripts never see. Without
 // hooks, these are the unlisted windows, and the log window is found by its class.
 inline constexpr std::u16string_view kLogWindowClass = u"VESK.LogWindow";
+inline constexpr std::u16string_view kMainWindowClass = u"TFOYA.UNICODECLASS";
 inline constexpr std::u16string_view kBalloonClass = u"VESK.Balloon";
 inline constexpr std::u16string_view kStopFormClass = u"VESK.StopForm";
-inline constexpr std::u16string_view kOwnWindowClasses[] = {kLogWindowClass, kBalloonClass,
-                                                            kStopFormClass};
+inline constexpr std::u16string_view kOwnWindowClasses[] = {kLogWindowClass, kMainWindowClass,
+                                                            kBalloonClass, kStopFormClass};
 
 // What the rest of the program tells the desktop about its windows, replacing the search
 // by class above. Either may be left empty.

@@ -59,14 +59,13 @@ ExitCode ExitCodeOf(AssemblyFailure failure) {
 // Launch modes whose work is not part of this program yet.
 std::u16string_view UnavailableModeName(LaunchMode mode) {
   switch (mode) {
-    case LaunchMode::Normal:
-      return u"main window";
     case LaunchMode::Keep:
       return u"/k";
     case LaunchMode::Load:
       return u"/l";
     case LaunchMode::Record:
       return u"/rec";
+    case LaunchMode::Normal:
     case LaunchMode::Encode:
     case LaunchMode::BuildPreparation:
     case LaunchMode::Run:
@@ -99,6 +98,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
   screen_ = platform::CreatePlatformScreen();
   screenImages_ = std::make_unique<desktop::ScreenImages>(*desktopServices_, *screen_, host_.files);
   programConstants_ = std::make_unique<ProgramConstantSources>(values::ConstantSourcesInUse());
+  programConstants_->SetProgramDirectory(ProgramFolder());
   desktopConstants_ =
       std::make_unique<desktop::DesktopConstantSources>(*desktop_, *programConstants_);
   automation_ = platform::CreatePlatformAutomation();
@@ -216,6 +216,9 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
     }
     return 0;
   }
+  if (command_.mode == LaunchMode::Normal && !command_.checkOnly) {
+    return RunMainWindow();
+  }
   if (command_.mode != LaunchMode::Run) {
     ReportShellError(
         Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
@@ -275,10 +278,16 @@ void RunDriver::Play() {
   playing_ = true;
   failure_.reset();
   const HotKey stop = StopHotKey();
-  host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers,
-                            [this] { engine_->StopHotKeyPressed(); });
+  host_.pump.RegisterHotKey(kStopHotKeyId, stop.virtualKey, stop.modifiers, [this] {
+    const bool again = engine_->StopRequested();
+    engine_->StopHotKeyPressed();
+    // Pressed again while the play has not stopped yet: its windows come to the front.
+    if (again && mainWindowControl_) {
+      mainWindowControl_->StopPressedAgain();
+    }
+  });
   // While a script plays, the play hotkey pauses it (a main window that holds the hotkey
-  // already calls TogglePause itself).
+  // already pauses through SetPaused itself).
   const HotKey pause = PlayHotKey();
   host_.pump.RegisterHotKey(kPauseHotKeyId, pause.virtualKey, pause.modifiers,
                             [this] { TogglePause(); });
@@ -318,10 +327,13 @@ HotKey RunDriver::PlayHotKey() {
 }
 
 void RunDriver::TogglePause() {
+  SetPaused(stopForm_->Mode() != ui::StopFormMode::kPaused);
+}
+
+void RunDriver::SetPaused(bool pause) {
   if (!playing_) {
     return;
   }
-  const bool pause = stopForm_->Mode() != ui::StopFormMode::kPaused;
   engine_->SetPaused(pause);
   // The user can act while the play is paused: the input lock of LOCKHARD is lifted, and
   // taken again when the play goes on.
@@ -552,6 +564,130 @@ bool RunDriver::ResumeAfterRestart() {
   }
   return record->playFlag != 0;
 }
+
+int RunDriver::RunMainWindow() {
+  mainWindow_ = platform::CreatePlatformMainWindow();
+  if (!mainWindow_) {
+    ReportShellError(
+        Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
+        u"main window");
+    return 1;
+  }
+  const bool created = settings_.CreateIfMissing();
+  const platform::ScreenRect screen = desktop_->VirtualScreen();
+  settings_.WriteMissingDefaults(ScreenSize{screen.Width(), screen.Height()});
+  if (created && IsJapanese()) {
+    settings_.WriteSampleLaunchEntry();
+  }
+  // A restart of this mode starts the program again without arguments.
+  const bool play = ResumeAfterRestart();
+  mainWindowControl_ =
+      std::make_unique<MainWindowControl>(MainWindowParts{.window = *mainWindow_,
+                                                          .pump = host_.pump,
+                                                          .clock = host_.clock,
+                                                          .desktop = *desktop_,
+                                                          .dialogs = host_.dialogs,
+                                                          .settings = settings_,
+                                                          .player = *this,
+                                                          .programFolder = ProgramFolder()});
+  // The log window and the stop form place themselves by the main window.
+  const auto locateMainWindow = [this]() -> std::optional<platform::WindowBounds> {
+    if (!mainWindow_ || mainWindow_->Handle() == 0) {
+      return std::nullopt;
+    }
+    return mainWindow_->Bounds();
+  };
+  log_->SetMainWindowLocator(locateMainWindow);
+  stopForm_->SetMainWindowLocator(locateMainWindow);
+  const auto forgetMainWindow = [this] {
+    log_->SetMainWindowLocator({});
+    stopForm_->SetMainWindowLocator({});
+  };
+  if (!mainWindowControl_->Start(play)) {
+    forgetMainWindow();
+    mainWindowControl_.reset();
+    mainWindow_.reset();
+    return 1;
+  }
+  mainWindowControl_->Run();
+  forgetMainWindow();
+  log_->FlushLogFile();
+  mainWindowControl_.reset();
+  mainWindow_.reset();
+  return 0;
+}
+
+bool RunDriver::LoadScript(std::u16string_view specification) {
+  return SetScript(specification, false);
+}
+
+void RunDriver::PlayScript() {
+  Play();
+}
+
+void RunDriver::StopPlay() {
+  engine_->RequestStop();
+}
+
+bool RunDriver::CloseAfterPlay() {
+  host_.pump.ProcessPending();
+  if (!pendingRestart_) {
+    return false;
+  }
+  CarryOutRestart(*pendingRestart_);
+  return true;
+}
+
+void RunDriver::ReportError(std::u16string_view message) {
+  ReportShellError(message);
+}
+
+bool RunDriver::StartProgram(std::u16string_view commandLine) {
+  platform::StartOptions start;
+  start.commandLine = std::u16string(commandLine);
+  return processes_->Start(start) != nullptr;
+}
+
+bool RunDriver::FileExists(std::u16string_view path) {
+  return host_.files.FileExists(path);
+}
+
+std::u16string RunDriver::CurrentScriptPath() {
+  return script_ ? script_->path : std::u16string();
+}
+
+std::vector<std::u16string> RunDriver::InMemoryScript() {
+  return inMemoryScript_;
+}
+
+bool RunDriver::SaveInMemoryScript(std::u16string_view path) {
+  if (!WriteTextFile(host_, path, inMemoryScript_, TextEncoding::Ansi, false)) {
+    return false;
+  }
+  SetScript(path, false);
+  return true;
+}
+
+void RunDriver::ForgetSourceTimes() {
+  sourceSlots_.times.clear();
+}
+
+platform::WindowHandle RunDriver::LogWindow() {
+  return desktopServices_->FindOwnWindow(desktop::OwnWindow::kLogWindow, true);
+}
+
+// The recorder is not part of this program yet: Rec stays disabled and its hotkey does
+// nothing.
+bool RunDriver::CanRecord() {
+  return false;
+}
+
+void RunDriver::StartRecording() {}
+
+void RunDriver::StopRecording() {}
+
+// The scheduler is not part of this program yet: its tick finds nothing to start.
+void RunDriver::ScheduleTick() {}
 
 void RunDriver::ReportShellError(std::u16string_view message) {
   if (command_.checkOnly) {

@@ -29,6 +29,7 @@
 #include "platform/stop_form.h"
 #include "shell/command_line.h"
 #include "shell/exit_codes.h"
+#include "shell/main_window_control.h"
 #include "shell/program_constant_sources.h"
 #include "shell/restart_record.h"
 #include "shell/run_program.h"
@@ -44,7 +45,7 @@ namespace vesk::shell {
 inline constexpr int kStopHotKeyId = 9874;
 inline constexpr int kPauseHotKeyId = 9875;
 
-class RunDriver : public ShellErrorSink {
+class RunDriver : public ShellErrorSink, private MainWindowPlayer {
  public:
   RunDriver(platform::Host& host, const ProgramOptions& options);
   ~RunDriver() override;
@@ -70,6 +71,27 @@ class RunDriver : public ShellErrorSink {
   void SetRestartCarryOver(RestartCarryOver* carryOver) { carryOver_ = carryOver; }
 
  private:
+  // Launch mode 0: the main window, until the user closes it.
+  int RunMainWindow();
+  // MainWindowPlayer
+  bool LoadScript(std::u16string_view specification) override;
+  void PlayScript() override;
+  void SetPaused(bool paused) override;
+  void StopPlay() override;
+  bool CloseAfterPlay() override;
+  void ReportError(std::u16string_view message) override;
+  bool StartProgram(std::u16string_view commandLine) override;
+  bool FileExists(std::u16string_view path) override;
+  std::u16string CurrentScriptPath() override;
+  std::vector<std::u16string> InMemoryScript() override;
+  bool SaveInMemoryScript(std::u16string_view path) override;
+  void ForgetSourceTimes() override;
+  platform::WindowHandle LogWindow() override;
+  bool CanRecord() override;
+  void StartRecording() override;
+  void StopRecording() override;
+  void ScheduleTick() override;
+
   std::u16string ProgramFolder() const;
   std::u16string LogFilePath();
   void PlaySequence();
@@ -144,6 +166,11 @@ class RunDriver : public ShellErrorSink {
   std::unique_ptr<ui::BalloonServices> balloonServices_;
   std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
+  // The main window of launch mode 0, while it exists.
+  std::unique_ptr<platform::MainWindow> mainWindow_;
+  std::unique_ptr<MainWindowControl> mainWindowControl_;
+  // The script held in memory (a recording); the recorder fills it.
+  std::vector<std::u16string> inMemoryScript_;
   // The parameter of a restart that was asked for and waits for the play to end.
   std::optional<std::intptr_t> pendingRestart_;
   bool playing_ = false;

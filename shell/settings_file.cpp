@@ -15,30 +15,6 @@ bool IsSeparator(char16_t c) {
   return c == u'\\' || c == u'/';
 }
 
-// A whole decimal integer (optional sign), or nullopt; values too large saturate.
-std::optional<long long> ParseInteger(std::u16string_view text) {
-  std::string digits;
-  for (char16_t c : text) {
-    if (c >= 0x80) {
-      return std::nullopt;
-    }
-    digits.push_back(static_cast<char>(c));
-  }
-  long long value = 0;
-  const char* end = digits.data() + digits.size();
-  auto [stop, error] = std::from_chars(digits.data(), end, value);
-  if (stop != end || digits.empty()) {
-    return std::nullopt;
-  }
-  if (error == std::errc::result_out_of_range) {
-    return digits.front() == '-' ? -1 : std::numeric_limits<long long>::max();
-  }
-  if (error != std::errc()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::u16string WithTrailingSeparator(std::u16string folder) {
   if (!folder.empty() && !IsSeparator(folder.back())) {
     folder += u'\\';
@@ -78,13 +54,37 @@ constexpr std::array<DefaultSetting, 13> kDefaults{{
 
 }  // namespace
 
+std::optional<long long> ParseSettingInteger(std::u16string_view text) {
+  std::string digits;
+  for (char16_t c : text) {
+    if (c >= 0x80) {
+      return std::nullopt;
+    }
+    digits.push_back(static_cast<char>(c));
+  }
+  long long value = 0;
+  const char* end = digits.data() + digits.size();
+  auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (stop != end || digits.empty()) {
+    return std::nullopt;
+  }
+  if (error == std::errc::result_out_of_range) {
+    return digits.front() == '-' ? -1 : std::numeric_limits<long long>::max();
+  }
+  if (error != std::errc()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::optional<HotKey> ParseHotKey(std::u16string_view text) {
   std::size_t comma = text.find(u',');
   if (comma == std::u16string_view::npos) {
     return std::nullopt;
   }
-  std::optional<long long> key = ParseInteger(values::TrimBlanks(text.substr(0, comma)));
-  std::optional<long long> modifier = ParseInteger(values::TrimBlanks(text.substr(comma + 1)));
+  std::optional<long long> key = ParseSettingInteger(values::TrimBlanks(text.substr(0, comma)));
+  std::optional<long long> modifier =
+      ParseSettingInteger(values::TrimBlanks(text.substr(comma + 1)));
   if (!key || !modifier || *key < 0 || *key >= static_cast<long long>(kHotKeyKeys.size()) ||
       *modifier < 0 || *modifier >= static_cast<long long>(kHotKeyModifiers.size())) {
     return std::nullopt;

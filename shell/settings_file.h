@@ -57,6 +57,10 @@ struct HotKey {
   unsigned modifiers;  // MOD_ flags
 };
 
+// A whole decimal integer (optional sign) of a setting, or nullopt; values too large
+// saturate.
+std::optional<long long> ParseSettingInteger(std::u16string_view text);
+
 // "K,M": the key and modifier indexes. nullopt unless both are decimal numbers in range.
 std::optional<HotKey> ParseHotKey(std::u16string_view text);
 

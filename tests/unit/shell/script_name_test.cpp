@@ -1,6 +1,6 @@
 // The running script's name comes from the run driver, whatever windows exist: GET_VESK_NAME,
 // the script's own INI file, and the application title that the log window takes as its
-// caption when it first shows.
+// caption when it first shows; and the program's folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +33,18 @@ TEST(ScriptName, OwnIniFileNameConstantAndLogCaptionFollowTheScript) {
   const std::optional<std::string> ini = env.files.Bytes(u"C:\\TOOLS\\Tool.INI");
   ASSERT_TRUE(ini);
   EXPECT_NE(ini->find("k=v"), std::string::npos);
+}
+
+// GET_VESK_DIR is the executable's folder, not the folder the run started in.
+TEST(ScriptName, ProgramFolderConstantIsTheExecutablesFolder) {
+  testing::AssemblyTestHost env;
+  env.files.AddDirectory(u"C:\\PROG\\");
+  env.files.AddDirectory(u"C:\\WORK\\");
+  env.files.SetCurrentDirectory(u"C:\\WORK");
+  env.AddText(u"C:\\WORK\\where.vsk", "PRINT GET_VESK_DIR\n");
+  RunDriver driver(env.host, ProgramOptions{.console = true});
+  EXPECT_EQ(driver.Run({u"where.vsk"}), 0);
+  EXPECT_EQ(env.logWindow.lines, (std::vector<std::u16string>{u"C:\\PROG"}));
 }
 
 }  // namespace
