@@ -4,12 +4,12 @@ the CPU time (user + system) of each, best and median of a few runs taken in tur
 VESK/Python, the geometric mean of the ratios and the peak memory of each. CPU time rather
 than wall time, so that other work on a shared machine changes the figures little.
 
-    python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [--wine [vesk.exe]] [name ...]
+    python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [--wine] [--vesk-exe
+        build/win32/shell/vesk.exe] [name ...]
 
-With --wine each program also runs through the Windows program under Wine (default
-build/win32/shell/vesk.exe, on the session of tools/wine-run.sh, VESK_DISPLAY chooses the
-display); its column is the best CPU time less that of an empty script (Wine's start-up),
-beside the ratio Wine/native.
+With --wine each program also runs through the Windows program (--vesk-exe) under Wine, on
+the session of tools/wine-run.sh (VESK_DISPLAY chooses the display); its column is the best
+CPU time less that of an empty script (Wine's start-up), beside the ratio Wine/native.
 
 A program is a pair bench/programs/NAME.vsk and bench/programs/NAME.py that print the
 same lines; the outputs are compared so a benchmark never times a wrong answer. A program
@@ -108,8 +108,8 @@ def main():
     parser.add_argument("--vesk", default=os.path.join(ROOT, "build/native/shell/vesk"))
     parser.add_argument("--python", default=sys.executable)
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--wine", nargs="?", const=os.path.join(ROOT, "build/win32/shell/vesk.exe"),
-                        help="also run vesk.exe under Wine")
+    parser.add_argument("--wine", action="store_true", help="also run vesk.exe under Wine")
+    parser.add_argument("--vesk-exe", default=os.path.join(ROOT, "build/win32/shell/vesk.exe"))
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
 
@@ -119,7 +119,7 @@ def main():
     inputs = tempfile.TemporaryDirectory()
     wine_start = 0.0
     if options.wine:
-        wine = [os.path.join(ROOT, "tools/wine-run.sh"), options.wine, "/console"]
+        wine = [os.path.join(ROOT, "tools/wine-run.sh"), options.vesk_exe, "/console"]
         empty = os.path.join(inputs.name, "empty.vsk")
         with open(empty, "w") as handle:
             handle.write("// nothing\n")
