@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """Runs each benchmark program as a VESK script and as its Python 3 equivalent, and prints
-the best wall time of a few runs (taken in turn), the ratio VESK/Python and the peak memory of each.
+the CPU time (user + system) of each, best and median of a few runs taken in turn, the ratio
+VESK/Python, the geometric mean of the ratios and the peak memory of each. CPU time rather
+than wall time, so that other work on a shared machine changes the figures little.
 
-    python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [name ...]
+    python3 bench/run.py [--vesk build/native/shell/vesk] [--runs 3] [--wine] [--vesk-exe
+        build/win32/shell/vesk.exe] [name ...]
+
+With --wine each program also runs through the Windows program (--vesk-exe) under Wine, on
+the session of tools/wine-run.sh (VESK_DISPLAY chooses the display); its column is the best
+CPU time less that of an empty script (Wine's start-up), beside the ratio Wine/native.
 
 A program is a pair bench/programs/NAME.vsk and bench/programs/NAME.py that print the
 same lines; the outputs are compared so a benchmark never times a wrong answer. A program
 listed in INPUTS gets the name of an input file made for it as its one parameter.
 """
 import argparse
+import math
 import os
 import subprocess
 import random
@@ -39,26 +47,38 @@ INPUTS = {"long_file_fields": write_fields_file}
 
 
 def run_once(command):
-    """Wall time in seconds and standard output."""
-    start = time.perf_counter()
-    process = subprocess.run(command, capture_output=True)
-    elapsed = time.perf_counter() - start
-    output, errors = process.stdout, process.stderr
+    """CPU time in seconds (the program's and its children's, user and system) and standard
+    output."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(command, stdout=out, stderr=err)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        output, errors = out.read(), err.read()
     if process.returncode != 0:
         raise RuntimeError(f"{command} failed ({process.returncode}): {errors.decode()[:400]}")
-    return elapsed, output.decode("utf-8", "replace").replace("\r\n", "\n")
+    return usage.ru_utime + usage.ru_stime, output.decode("utf-8", "replace").replace("\r\n", "\n")
 
 
-def best_of_both(first, second, runs):
-    """The best wall time and the output of each command, their runs taken in turn so that a
-    change in the machine's load falls on both alike."""
-    best = [None, None]
-    outputs = [None, None]
+def timed_in_turn(commands, runs):
+    """The sorted CPU times and the output of each command, their runs taken in turn so that a
+    change in the machine's load falls on all alike."""
+    times = [[] for _ in commands]
+    outputs = [None for _ in commands]
     for _ in range(runs):
-        for k, command in enumerate((first, second)):
+        for k, command in enumerate(commands):
             elapsed, outputs[k] = run_once(command)
-            best[k] = elapsed if best[k] is None else min(best[k], elapsed)
-    return best[0], outputs[0], best[1], outputs[1]
+            times[k].append(elapsed)
+    return [sorted(t) for t in times], outputs
+
+
+def median(times):
+    return times[len(times) // 2]
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def peak_memory_kib(command):
@@ -88,35 +108,60 @@ def main():
     parser.add_argument("--vesk", default=os.path.join(ROOT, "build/native/shell/vesk"))
     parser.add_argument("--python", default=sys.executable)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--wine", action="store_true", help="also run vesk.exe under Wine")
+    parser.add_argument("--vesk-exe", default=os.path.join(ROOT, "build/win32/shell/vesk.exe"))
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
 
     folder = os.path.join(HERE, "programs")
     names = options.names or sorted(
         name[:-4] for name in os.listdir(folder) if name.endswith(".vsk"))
-    print(f"{'program':<22}{'VESK s':>9}{'Python s':>10}{'ratio':>8}{'VESK KiB':>11}{'Python KiB':>12}")
-    worst = 0.0
     inputs = tempfile.TemporaryDirectory()
+    wine_start = 0.0
+    if options.wine:
+        wine = [os.path.join(ROOT, "tools/wine-run.sh"), options.vesk_exe, "/console"]
+        empty = os.path.join(inputs.name, "empty.vsk")
+        with open(empty, "w") as handle:
+            handle.write("// nothing\n")
+        run_once(wine + [windows_path(empty)])  # the session starts
+        wine_start = timed_in_turn([wine + [windows_path(empty)]], max(options.runs, 5))[0][0][0]
+        print(f"Wine start-up (CPU time of an empty script): {wine_start:.3f} s")
+    print(f"{'program':<24}{'VESK s':>8}{'median':>8}{'Python s':>10}{'ratio':>7}"
+          + (f"{'Wine s':>8}{'Wine/nat':>9}" if options.wine else "")
+          + f"{'VESK KiB':>10}{'Python KiB':>11}")
+    ratios = []
     for name in names:
         script = os.path.join(folder, name + ".vsk")
         python = os.path.join(folder, name + ".py")
         vesk_command = [options.vesk, script]
         python_command = [options.python, python]
+        wine_command = [windows_path(script)]
         if name in INPUTS:
             path = os.path.join(inputs.name, name + ".txt")
             INPUTS[name](path)
             vesk_command.append(path)
             python_command.append(path)
-        vesk_time, vesk_output, python_time, python_output = best_of_both(
-            vesk_command, python_command, options.runs)
-        if vesk_output != python_output:
-            print(f"{name}: outputs differ\n--- VESK\n{vesk_output}--- Python\n{python_output}")
-            return 1
+            wine_command.append(windows_path(path))
+        commands = [vesk_command, python_command]
+        if options.wine:
+            commands.append(wine + wine_command)
+        times, outputs = timed_in_turn(commands, options.runs)
+        for k in range(1, len(commands)):
+            if outputs[k] != outputs[0]:
+                print(f"{name}: outputs differ\n--- VESK\n{outputs[0]}--- {commands[k][0]}\n"
+                      f"{outputs[k]}")
+                return 1
+        vesk_time, python_time = times[0][0], times[1][0]
         ratio = vesk_time / python_time
-        worst = max(worst, ratio)
-        print(f"{name:<22}{vesk_time:>9.3f}{python_time:>10.3f}{ratio:>8.2f}"
-              f"{peak_memory_kib(vesk_command):>11}{peak_memory_kib(python_command):>12}")
-    print(f"worst ratio VESK/Python: {worst:.2f}")
+        ratios.append(ratio)
+        line = f"{name:<24}{vesk_time:>8.3f}{median(times[0]):>8.3f}{python_time:>10.3f}{ratio:>7.2f}"
+        if options.wine:
+            wine_time = max(times[2][0] - wine_start, 0.0)
+            line += f"{wine_time:>8.3f}{wine_time / vesk_time:>9.2f}"
+        print(line + f"{peak_memory_kib(vesk_command):>10}{peak_memory_kib(python_command):>11}",
+              flush=True)
+    print(f"worst ratio VESK/Python: {max(ratios):.2f}; geometric mean: "
+          f"{math.exp(sum(math.log(r) for r in ratios) / len(ratios)):.2f}")
     return 0
 
 

@@ -843,6 +843,7 @@ struct Operand {
   ScriptValue number;  // kNumber: a numeric value, whose text form is its own
   std::u16string_view text;
   std::string_view bytes;
+  const ScriptValue* string = nullptr;  // kText of a string: the value holding the text
 };
 
 Operand NumberOperand(ScriptValue number) {
@@ -905,8 +906,11 @@ Operand Normalise(const ScriptValue& value, std::u16string_view firstToken, bool
         return operand;
       }
       return NumberOperand(AddressValue(&value.ArrayRef()));
-    case ValueKind::kString:
-      return TextOperand(value.Text());
+    case ValueKind::kString: {
+      Operand operand = TextOperand(value.Text());
+      operand.string = &value;
+      return operand;
+    }
     case ValueKind::kByteString: {
       Operand operand;
       operand.form = Operand::Form::kBytes;
@@ -933,30 +937,6 @@ bool IsAscii(std::u16string_view text) {
   for (const char16_t c : text)  // no early exit: the loop is vectorised
     any |= c;
   return any < 0x80;
-}
-
-// ASCII without an escape ("<#"): a text that compares unit by unit. One pass over the text,
-// four units at a time, the search for "<#" only when a "<" is there.
-bool IsPlainAscii(std::u16string_view text) {
-  constexpr std::uint64_t kOnes = 0x0001000100010001ULL;
-  constexpr std::uint64_t kHighs = 0x8000800080008000ULL;
-  constexpr std::uint64_t kOpen = kOnes * u'<';
-  std::uint64_t any = 0;
-  std::uint64_t opens = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= text.size(); i += 4) {
-    std::uint64_t units;
-    std::memcpy(&units, text.data() + i, sizeof units);
-    any |= units;
-    const std::uint64_t x = units ^ kOpen;  // a unit that is "<" becomes 0
-    opens |= (x - kOnes) & ~x & kHighs;
-  }
-  for (; i < text.size(); ++i) {
-    any |= text[i];
-    opens |= text[i] == u'<' ? 1 : 0;
-  }
-  return (any & ~(kOnes * 0x7F)) == 0 &&
-         (opens == 0 || text.find(u"<#") == std::u16string_view::npos);
 }
 
 int Sign(long long difference) {
@@ -1003,9 +983,15 @@ std::string ComparableBytes(const Operand& operand, const ValueOptions& options)
   return AnsiCodecInUse().Encode(text);
 }
 
+// ASCII without an escape: a text that compares unit by unit.
+bool IsPlain(const Operand& operand) {
+  return operand.form == Operand::Form::kText &&
+         (operand.string != nullptr ? operand.string->IsPlainText()
+                                    : SharedText::ScanPlain(operand.text));
+}
+
 int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options) {
-  if (left.form == Operand::Form::kText && right.form == Operand::Form::kText &&
-      IsPlainAscii(left.text) && IsPlainAscii(right.text)) {
+  if (IsPlain(left) && IsPlain(right)) {
     return CompareAscii(left.text, right.text, options.sameStr);
   }
   const std::string a = ComparableBytes(left, options);

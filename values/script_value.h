@@ -193,6 +193,11 @@ class ScriptValue {
     escapesExpanded_ = false;
     return storage_.text.Mutable();
   }
+  // Whether a string is ASCII without the escape opening "<#" (see SharedText::IsPlain).
+  bool IsPlainText() const {
+    Expect(Holds::kText);
+    return storage_.text.IsPlain();
+  }
   // A string whose "<#" escapes FinishExpressionValue has expanded: expanding once more
   // would change nothing, so finishing it again skips the scan.
   bool EscapesExpanded() const { return escapesExpanded_; }

@@ -50,6 +50,20 @@ class SharedText {
   }
   std::size_t Size() const { return View().size(); }
 
+  // Whether the text is plain: ASCII, without the escape opening "<#". A long text works it
+  // out once and remembers it until it is changed, and a part of a plain text is plain too,
+  // so comparing the same long texts again costs no scan.
+  bool IsPlain() const {
+    if (size_ != kInBlock)
+      return ScanPlain(View());
+    const std::uint8_t known = payload_.part.block->plain.load(std::memory_order_relaxed);
+    if (known == kPlain)
+      return true;
+    return known == kUnknown ? RememberPlain() : ScanPlain(View());
+  }
+  // The scan behind IsPlain, for any text.
+  static bool ScanPlain(std::u16string_view text);
+
   // The text to change where it is: storage of its own first (a shared block or a part is
   // copied once), so no other holder sees the change.
   std::u16string& Mutable();
@@ -60,8 +74,13 @@ class SharedText {
   SharedText Part(std::size_t offset, std::size_t length) const;
 
  private:
+  // What a block knows of its whole text being plain (IsPlain).
+  static constexpr std::uint8_t kUnknown = 0;
+  static constexpr std::uint8_t kPlain = 1;
+  static constexpr std::uint8_t kNotPlain = 2;
   struct Block {
     std::atomic<std::size_t> refs{1};
+    std::atomic<std::uint8_t> plain{kUnknown};  // forgotten whenever the text may change
     std::u16string text;
   };
   struct Slice {
@@ -85,6 +104,7 @@ class SharedText {
     size_ = 0;
   }
   static void ReleaseBlock(Block* block) noexcept;
+  bool RememberPlain() const;
   void SetBlock(Block* block, std::size_t offset, std::size_t length) noexcept {
     payload_.part = Slice{block, offset, length};
     size_ = kInBlock;

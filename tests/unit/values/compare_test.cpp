@@ -132,6 +132,31 @@ TEST(CompareValues, CaseAndEscapes) {
     Check(c);
 }
 
+// Long texts remember that they are plain ASCII; a change in place or a part cut from a text
+// that is not plain must be judged again.
+TEST(CompareValues, LongTextsJudgedAgainAfterAChange) {
+  const std::u16string body(200, u'a');
+  ScriptValue grown = Str(body + u"x");
+  const ScriptValue escaped = Str(body + u"x\r\n");
+  EXPECT_EQ(CompareValues(grown, escaped, u"", u"", Op::kLess, {})->IntegerPayload(), 1);
+  grown.MutableText() += u"<#CR>";  // in place: nothing else holds the text
+  EXPECT_EQ(CompareValues(grown, escaped, u"", u"", Op::kEqual, {})->IntegerPayload(), 1);
+  const ScriptValue shared = grown;  // a copy keeps the text it had
+  grown.MutableText().resize(body.size() + 1);
+  EXPECT_EQ(CompareValues(grown, escaped, u"", u"", Op::kLess, {})->IntegerPayload(), 1);
+  EXPECT_EQ(CompareValues(shared, escaped, u"", u"", Op::kEqual, {})->IntegerPayload(), 1);
+
+  ScriptValue accented = Str(body + body + u"\u00E9");
+  accented.MutableText()[0] = u'b';
+  EXPECT_EQ(CompareValues(accented, accented, u"", u"", Op::kEqual, {})->IntegerPayload(), 1);
+  // The plain head of a text that is not plain, and a text it now differs from only by case.
+  const ScriptValue head = ScriptValue::StringPart(accented, 0, body.size() + 1);
+  const ScriptValue upper = Str(u"B" + body);
+  EXPECT_EQ(CompareValues(head, upper, u"", u"", Op::kEqual, {})->IntegerPayload(), 1);
+  EXPECT_EQ(CompareValues(head, upper, u"", u"", Op::kEqual, {.sameStr = true})->IntegerPayload(),
+            0);
+}
+
 TEST(CompareValues, TextsCompareInTheAnsiCodePage) {
   const ScopedAnsiCodec codec(vesk::testing::TestCodec(932));
   const Case cases[] = {
