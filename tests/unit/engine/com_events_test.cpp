@@ -45,6 +45,13 @@ class OneObject final : public platform::Automation {
                              std::shared_ptr<platform::AutomationObject>& object) override {
     return Create(u"", object);
   }
+  AutomationStatus BindFile(std::u16string_view,
+                            std::shared_ptr<platform::AutomationObject>&) override {
+    return AutomationStatus::Failure(1, u"no running documents");
+  }
+  AutomationStatus ShortcutTarget(std::u16string_view, std::u16string&) override {
+    return AutomationStatus::Failure(1, u"no shortcuts");
+  }
 
  private:
   std::shared_ptr<testing::FakeObject> object_;
