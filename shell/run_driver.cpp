@@ -286,11 +286,14 @@ void RunDriver::Play() {
       mainWindowControl_->StopPressedAgain();
     }
   });
-  // While a script plays, the play hotkey pauses it (a main window that holds the hotkey
-  // already pauses through SetPaused itself).
-  const HotKey pause = PlayHotKey();
-  host_.pump.RegisterHotKey(kPauseHotKeyId, pause.virtualKey, pause.modifiers,
-                            [this] { TogglePause(); });
+  // While a script plays, the play hotkey pauses it. A main window holds that hotkey (under
+  // the same identifier) for as long as it lives and pauses through SetPaused itself.
+  const bool ownPauseHotKey = !mainWindowControl_;
+  if (ownPauseHotKey) {
+    const HotKey pause = PlayHotKey();
+    host_.pump.RegisterHotKey(kPauseHotKeyId, pause.virtualKey, pause.modifiers,
+                              [this] { TogglePause(); });
+  }
   stopForm_->ShowStopForm(ui::StopFormMode::kPlaying);
   try {
     PlaySequence();
@@ -298,7 +301,9 @@ void RunDriver::Play() {
     ReportShellError(u"pplay:" + ExceptionText(error));
     failure_ = ExitCode::kInternalError;
   }
-  host_.pump.UnregisterHotKey(kPauseHotKeyId);
+  if (ownPauseHotKey) {
+    host_.pump.UnregisterHotKey(kPauseHotKeyId);
+  }
   balloons_->EndOfRun();
   stopForm_->HideStopForm();
   engine_->SetPaused(false);

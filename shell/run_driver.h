@@ -41,9 +41,10 @@
 
 namespace vesk::shell {
 
-// The identifiers of the stop hotkey and of the play hotkey (pause) while a script plays.
+// The hotkeys a play registers: the stop hotkey, and in a run without the main window the
+// play hotkey, which pauses (the main window's own play hotkey does it there).
 inline constexpr int kStopHotKeyId = 9874;
-inline constexpr int kPauseHotKeyId = 9875;
+inline constexpr int kPauseHotKeyId = kPlayHotKeyId;
 
 class RunDriver : public ShellErrorSink, private MainWindowPlayer {
  public:

@@ -64,6 +64,10 @@ bool RegisterUnder(const Root& root, const ServerClass& serverClass) {
             SetValue(root, classKey + L"\\LocalServer32", nullptr,
                      std::wstring(L"\"") + program + L"\"") &&
             SetValue(root, classKey + L"\\ProgID", nullptr, serverClass.progId);
+  for (const wchar_t* progId : serverClass.otherProgIds) {
+    ok = ok && SetValue(root, progId, nullptr, serverClass.description) &&
+         SetValue(root, std::wstring(progId) + L"\\CLSID", nullptr, GuidText(serverClass.id));
+  }
   for (const DispatchInterface& entry : serverClass.interfaces) {
     const std::wstring key = L"Interface\\" + GuidText(entry.id);
     ok = ok && SetValue(root, key, nullptr, entry.name) &&
@@ -75,12 +79,16 @@ bool RegisterUnder(const Root& root, const ServerClass& serverClass) {
 
 void UnregisterUnder(const Root& root, const ServerClass& serverClass) {
   DeleteTree(root, serverClass.progId);
+  for (const wchar_t* progId : serverClass.otherProgIds)
+    DeleteTree(root, progId);
   DeleteTree(root, L"CLSID\\" + GuidText(serverClass.id));
   for (const DispatchInterface& entry : serverClass.interfaces)
     DeleteTree(root, L"Interface\\" + GuidText(entry.id));
 }
 
-int Register(const ServerClass& serverClass) {
+}  // namespace
+
+int RegisterServerClass(const ServerClass& serverClass) {
   if (!RegisterUnder(kUserClasses, serverClass))
     return 1;
   CLSID found;
@@ -88,6 +96,8 @@ int Register(const ServerClass& serverClass) {
     return 0;
   return RegisterUnder(kClassesRoot, serverClass) ? 0 : 1;
 }
+
+namespace {
 
 int Unregister(const ServerClass& serverClass) {
   UnregisterUnder(kUserClasses, serverClass);
@@ -150,7 +160,7 @@ void UnlockServer() {
 int RunLocalServer(const wchar_t* commandLine, const ServerClass& serverClass) {
   const std::wstring arguments = commandLine != nullptr ? commandLine : L"";
   if (arguments.find(L"/regserver") != std::wstring::npos)
-    return Register(serverClass);
+    return RegisterServerClass(serverClass);
   if (arguments.find(L"/unregserver") != std::wstring::npos)
     return Unregister(serverClass);
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))

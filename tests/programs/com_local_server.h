@@ -26,7 +26,13 @@ struct ServerClass {
   // A new object with one reference, or null when out of memory.
   IUnknown* (*create)();
   std::span<const DispatchInterface> interfaces;
+  // Further ProgIDs that name the class too.
+  std::span<const wchar_t* const> otherProgIds = {};
 };
+
+// Writes the class, its ProgIDs and interfaces under the current user's classes, and under
+// the classes root too where the system does not read the user's (Wine). The exit code.
+int RegisterServerClass(const ServerClass& serverClass);
 
 // Objects and class-factory locks keep the process running; the last one to go ends it.
 void LockServer();

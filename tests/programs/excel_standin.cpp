@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "com_local_server.h"
 #include "excel_standin_model.h"
 
 // COM interfaces have no virtual destructor; objects here are deleted through their own
@@ -43,7 +44,10 @@ constexpr CLSID kClassId = {
 // {6A1E3C2D-5B7F-4C1A-9E2D-8F3B4A5C6D7F}
 constexpr IID kModelInterface = {
     0x6a1e3c2d, 0x5b7f, 0x4c1a, {0x9e, 0x2d, 0x8f, 0x3b, 0x4a, 0x5c, 0x6d, 0x7f}};
-constexpr const wchar_t* kProgIds[] = {L"Excel.Application", L"VeskSheets.Application"};
+constexpr const wchar_t* kOtherProgIds[] = {L"VeskSheets.Application"};
+// The registration "/regserver" writes (the objects come from this program's own factory).
+const vesk::testserver::ServerClass kServerClass{
+    kClassId, L"Excel.Application", L"VESK Sheets", nullptr, {}, kOtherProgIds};
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -414,46 +418,6 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool SetKey(HKEY root, const std::wstring& path, const std::wstring& value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return false;
-  const LONG result =
-      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
-}
-
-bool WriteRegistration(HKEY root, const std::wstring& classes) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  wchar_t clsid[64];
-  StringFromGUID2(kClassId, clsid, 64);
-  bool ok = SetKey(root, classes + L"CLSID\\" + clsid + L"\\LocalServer32",
-                   std::wstring(L"\"") + path + L"\"");
-  ok = ok && SetKey(root, classes + L"CLSID\\" + clsid, L"VESK Sheets");
-  for (const wchar_t* progId : kProgIds)
-    ok = ok && SetKey(root, classes + progId + L"\\CLSID", clsid);
-  return ok;
-}
-
-// The class and its ProgIDs under the user's classes; a system that does not read those
-// (Wine) gets them in its own classes too (of the prefix the program runs in).
-int RegisterServer() {
-  if (!WriteRegistration(HKEY_CURRENT_USER, L"Software\\Classes\\"))
-    return 1;
-  CLSID found{};
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const bool seen =
-      SUCCEEDED(CLSIDFromProgID(kProgIds[0], &found)) && IsEqualCLSID(found, kClassId);
-  CoUninitialize();
-  if (seen)
-    return 0;
-  return WriteRegistration(HKEY_CLASSES_ROOT, L"") ? 0 : 1;
-}
-
 // A shortcut file to the target, as the shell writes its recent documents.
 int WriteShortcut(const wchar_t* link, const wchar_t* target) {
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
@@ -481,7 +445,7 @@ int WriteShortcut(const wchar_t* link, const wchar_t* target) {
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 2 &&
       (lstrcmpiW(argv[1], L"/regserver") == 0 || lstrcmpiW(argv[1], L"-regserver") == 0))
-    return RegisterServer();
+    return vesk::testserver::RegisterServerClass(kServerClass);
   if (argc == 4 && lstrcmpiW(argv[1], L"/shortcut") == 0)
     return WriteShortcut(argv[2], argv[3]);
   const bool embedded = argc >= 2 && (lstrcmpiW(argv[1], L"-Embedding") == 0 ||
