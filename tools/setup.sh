@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libjpeg62-turbo-dev libjpeg-turbo-progs
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine64 wine32:i386
-  xvfb xauth x11-utils xdotool openbox fonts-wine libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool openbox fonts-wine fonts-ipafont-gothic libclang-rt-14-dev
   libxi6 libxrandr2 libxrender1 libxfixes3 libxcursor1 libxcomposite1 libxinerama1 libxxf86vm1
   locales-all dpkg-dev python3 nodejs
 )
