@@ -19,6 +19,11 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers (no network), and no menu entries written to $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export DISPLAY="${VESK_DISPLAY:-:77}"
+# Wine turns file names into bytes by the locale's character set: without a UTF-8 one (a bare
+# root shell on a fresh machine has no locale set) it cannot name a file outside ASCII.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+  export LC_ALL=C.UTF-8
+fi
 # Where the session keeps the ids of the processes it started, and its lock.
 VESK_WINE_STATE="$WINEPREFIX.session"
 
