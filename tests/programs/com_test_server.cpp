@@ -402,6 +402,7 @@ enum MemberId : DISPID {
   kFail,
   kSinks,
   kTicks,
+  kDie,
 };
 
 const std::vector<Member>& TestMembers() {
@@ -417,6 +418,7 @@ const std::vector<Member>& TestMembers() {
       {kFail, L"Fail", {L"text"}},
       {kSinks, L"Sinks", {}},
       {kTicks, L"Ticks", {}},
+      {kDie, L"Die", {}},
   };
   return members;
 }
@@ -664,6 +666,9 @@ HRESULT TestObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* para
     case kTicks:
       ReturnInteger(result, ticks_);
       return S_OK;
+    case kDie:
+      // A server that dies in the middle of a call: the caller must survive it.
+      ExitProcess(3);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
