@@ -12,6 +12,7 @@
 #include "platform/java_roles.h"
 #include "tests/unit/builtins/fake_builtin_context.h"
 #include "tests/unit/desktop/fake_accessibility.h"
+#include "tests/unit/desktop/fake_controls.h"
 #include "tests/unit/desktop/fake_desktop.h"
 
 namespace vesk::desktop {
@@ -225,40 +226,18 @@ TEST(JavaRoles, RolesAndStatesReadAsAccessibility) {
 
 // Controls that answer nothing but record the messages sent (the Space key of a click
 // whose default action failed).
-class RecordingControls final : public platform::Controls {
+class RecordingControls final : public testing::QuietControls {
  public:
   std::vector<std::string> sent;
-  bool Available() const override { return true; }
   Answer Send(WindowHandle window, std::uint32_t message, std::uint64_t wParam, std::int64_t,
               int) override {
     sent.push_back(std::to_string(window) + " " + std::to_string(message) + " " +
                    std::to_string(wParam));
     return {0, false};
   }
-  std::optional<std::u16string> SendGetText(WindowHandle, std::uint32_t, std::uint64_t, std::size_t,
-                                            int) override {
-    return std::nullopt;
-  }
-  bool SendSetText(WindowHandle, std::u16string_view, int) override { return false; }
-  std::unique_ptr<platform::RemoteBlock> OpenRemoteBlock(WindowHandle, std::size_t) override {
-    return nullptr;
-  }
-  bool Is64BitProcess(WindowHandle) override { return false; }
-  std::uint32_t Style(WindowHandle) override { return 0; }
-  std::uint32_t ClassStyle(WindowHandle) override { return 0; }
-  int ControlId(WindowHandle) override { return 0; }
-  int MenuItemCount(WindowHandle) override { return 0; }
-  std::optional<platform::MenuItem> MenuItemAt(WindowHandle, int) override { return std::nullopt; }
-  int ScrollPosition(WindowHandle, platform::ScrollBarKind) override { return 0; }
-  void SetScrollPosition(WindowHandle, platform::ScrollBarKind, int) override {}
-  WindowHandle FocusedControl(WindowHandle) override { return 0; }
-  void FocusControl(WindowHandle, WindowHandle) override {}
   platform::ScreenPoint ClientToScreen(WindowHandle, platform::ScreenPoint point) override {
     return {point.x + 1000, point.y + 2000};
   }
-  void LockUpdate(WindowHandle) override {}
-  std::optional<std::u16string> ReadClipboard() override { return std::nullopt; }
-  bool WriteClipboard(std::u16string_view) override { return false; }
 };
 
 class RecordingDrawnText final : public platform::DrawnText {
