@@ -210,20 +210,29 @@ int ControlSession::TabCount(WindowHandle tab) {
       std::max<std::int64_t>(SendOr(tab, controls::kTabGetItemCount, 0, 0, 0), 0));
 }
 
-std::u16string ControlSession::TabText(WindowHandle tab, int index) {
-  platform::RemoteBlock* block = Block(tab);
+std::u16string ControlSession::ItemTextByRecord(WindowHandle control, std::uint32_t message,
+                                                int index,
+                                                TextRecord (*shapeFor)(const RemoteLayout&)) {
+  platform::RemoteBlock* block = Block(control);
   if (block == nullptr)
     return {};
-  const RemoteLayout layout = Layout(tab);
-  RecordBytes record(layout.TabItemSize());
-  record.Put32(0, controls::kTabText);
-  record.PutPointer(layout.TabTextPointer(), block->Address() + kRemoteTextOffset, layout);
-  record.Put32(layout.TabTextMax(), kItemTextLength);
-  if (!PutRecord(*block, record) ||
-      SendOr(tab, controls::kTabGetItem, static_cast<std::uint64_t>(index),
-             static_cast<std::int64_t>(block->Address()), 0) == 0)
+  const RemoteLayout layout = Layout(control);
+  const TextRecord shape = shapeFor(layout);
+  RecordBytes record(shape.size);
+  record.Put32(0, shape.mask);
+  record.PutPointer(shape.pointerAt, block->Address() + kRemoteTextOffset, layout);
+  record.Put32(shape.maxAt, kItemTextLength);
+  if (!PutRecord(*block, record) || SendOr(control, message, static_cast<std::uint64_t>(index),
+                                           static_cast<std::int64_t>(block->Address()), 0) == 0)
     return {};
   return ReadText(*block, kItemTextLength - 1);
+}
+
+std::u16string ControlSession::TabText(WindowHandle tab, int index) {
+  return ItemTextByRecord(tab, controls::kTabGetItem, index, [](const RemoteLayout& layout) {
+    return TextRecord{layout.TabItemSize(), controls::kTabText, layout.TabTextPointer(),
+                      layout.TabTextMax()};
+  });
 }
 
 std::optional<ScreenRect> ControlSession::TabRect(WindowHandle tab, int index) {
@@ -381,19 +390,11 @@ std::optional<ScreenPoint> ControlSession::ListViewPosition(WindowHandle view, i
 }
 
 std::u16string ControlSession::ListViewHeader(WindowHandle view, int column) {
-  platform::RemoteBlock* block = Block(view);
-  if (block == nullptr)
-    return {};
-  const RemoteLayout layout = Layout(view);
-  RecordBytes record(layout.ColumnSize());
-  record.Put32(0, controls::kColumnText);
-  record.PutPointer(layout.ColumnTextPointer(), block->Address() + kRemoteTextOffset, layout);
-  record.Put32(layout.ColumnTextMax(), kItemTextLength);
-  if (!PutRecord(*block, record) ||
-      SendOr(view, controls::kListViewGetColumn, static_cast<std::uint64_t>(column),
-             static_cast<std::int64_t>(block->Address()), 0) == 0)
-    return {};
-  return ReadText(*block, kItemTextLength - 1);
+  return ItemTextByRecord(view, controls::kListViewGetColumn, column,
+                          [](const RemoteLayout& layout) {
+                            return TextRecord{layout.ColumnSize(), controls::kColumnText,
+                                              layout.ColumnTextPointer(), layout.ColumnTextMax()};
+                          });
 }
 
 int ControlSession::ListViewColumns(WindowHandle view) {

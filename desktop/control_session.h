@@ -124,6 +124,18 @@ class ControlSession {
   // The block, with the list-view record placed there last left in place.
   platform::RemoteBlock* BlockKeepingRecord(WindowHandle control);
   RemoteLayout Layout(WindowHandle control);
+  // Where a record that asks for an item's text (a tab or a list-view column) holds its
+  // mask, its text pointer and its text length.
+  struct TextRecord {
+    std::size_t size;
+    std::uint32_t mask;
+    std::size_t pointerAt;
+    std::size_t maxAt;
+  };
+  // The text of item `index`: the record in the block points at the block's text area, one
+  // message fills it, one read gives it back.
+  std::u16string ItemTextByRecord(WindowHandle control, std::uint32_t message, int index,
+                                  TextRecord (*shapeFor)(const RemoteLayout& layout));
   // A process whose window did not answer in time gets no more messages in this call.
   bool Given(WindowHandle window);
   void GiveUp(WindowHandle window);
