@@ -94,6 +94,9 @@ FamilyResult ClickButtons(ControlSession& session, const ClickRequest& request) 
       } else {
         desktop.Post(button, controls::kLeftButtonDown, 0, 0);
         desktop.Post(button, controls::kLeftButtonUp, 0, 0);
+        // The click is posted: wait until it has landed, so that the next call (another
+        // CLKITEM, a CHKBTN) sees the state it asked for instead of clicking again.
+        session.AwaitButtonCheck(request.window, button, request.check ? 1 : 0);
       }
     }
     acted = true;

@@ -516,6 +516,20 @@ void ControlSession::PressKey(WindowHandle window, WindowHandle control, int key
   desktop_.RestorePriority(saved);
 }
 
+void ControlSession::AwaitButtonCheck(WindowHandle window, WindowHandle button,
+                                      std::int64_t state) {
+  constexpr int kWaitMilliseconds = 1000;
+  constexpr int kPollMilliseconds = 10;
+  platform::Clock& clock = context_.Clock();
+  const std::uint64_t start = clock.TickMilliseconds();
+  services_.WaitInputIdle(window, kWaitMilliseconds, &context_);
+  while (SendOr(button, controls::kButtonGetCheck, 0, 0, state) != state &&
+         clock.TickMilliseconds() - start < kWaitMilliseconds && !context_.Stopping()) {
+    context_.PumpMessages();
+    clock.SleepMilliseconds(kPollMilliseconds);
+  }
+}
+
 void ControlSession::Nudge(WindowHandle window, WindowHandle control, int first, int second,
                            bool back) {
   if (!back)

@@ -83,6 +83,9 @@ class ControlSession {
                       std::int64_t lParam, std::int64_t otherwise);
   std::u16string GetText(WindowHandle window, std::uint32_t message, std::uint64_t wParam,
                          std::size_t maxLength);
+  // Waits, a second at most, until a check or radio button of the window reads the state
+  // (a posted click takes effect when the target's thread gets to it).
+  void AwaitButtonCheck(WindowHandle window, WindowHandle button, std::int64_t state);
 
   // Items through the target's memory; failures read as empty texts and zero values.
   int TabCount(WindowHandle tab);

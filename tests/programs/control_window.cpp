@@ -3,7 +3,7 @@
 // event, so that a test can read back what a script did to it.
 //
 //   control_window.exe [--log file] [--title text] [--extra n] [--open-when file]
-//                      [--zoo] [--rows n] [--java]
+//                      [--zoo] [--rows n] [--java] [--slow ms]
 //
 // --extra opens n more top-level windows ("VESK Extra Window 1" ...), for the window
 // search benchmark. --open-when keeps the window closed until the file exists, so that a
@@ -649,6 +649,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::wstring openWhen;
   bool zoo = false;
   bool java = false;
+  int slowMilliseconds = 0;
   for (int i = 1; argv != nullptr && i < count; i += 2) {
     const std::wstring option = argv[i];
     if (option == L"--zoo" || option == L"--java") {
@@ -668,6 +669,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       extra = _wtoi(argv[i + 1]);
     else if (option == L"--open-when")
       openWhen = argv[i + 1];
+    else if (option == L"--slow")
+      slowMilliseconds = _wtoi(argv[i + 1]);
   }
   if (argv != nullptr)
     LocalFree(argv);
@@ -708,6 +711,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (slowMilliseconds > 0 && message.message >= WM_LBUTTONDOWN &&
+        message.message <= WM_MBUTTONDBLCLK)
+      Sleep(static_cast<DWORD>(slowMilliseconds));
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
