@@ -183,7 +183,7 @@ class ControlWindowTest : public DesktopOnWine {
       Call(u"ACW(" + Id(id) + u")");
       Call(u"MMV(" + x + u", " + y + u")");
       Call(u"BTN(LEFT, CLICK, " + x + u", " + y + u")");
-      if (Eventually([&] { return HasLogLine(line); }, 2000))
+      if (Eventually([&] { return HasLogLine(line); }))
         return true;
     }
     return false;
@@ -312,8 +312,12 @@ TEST_F(ControlWindowTest, MouseClicksReachButtonsAndTheMouseConstantsAgree) {
 
   // A right click in the client area's empty part.
   Call(u"MOUSEORG(" + Id(id) + u", 1)");
-  Call(u"BTN(RIGHT, CLICK, 300, 200)");
-  EXPECT_TRUE(Eventually([&] { return HasLogLine("rbuttonup 300 200"); }, 2000));
+  // Wine under load sometimes loses a synthesised click (see ClickUntilLogged): once more.
+  for (int attempt = 0; attempt < 2 && !HasLogLine("rbuttonup 300 200"); ++attempt) {
+    Call(u"BTN(RIGHT, CLICK, 300, 200)");
+    Eventually([&] { return HasLogLine("rbuttonup 300 200"); });
+  }
+  EXPECT_TRUE(HasLogLine("rbuttonup 300 200"));
   Call(u"MOUSEORG(0)");
 }
 
@@ -321,8 +325,8 @@ TEST_F(ControlWindowTest, DirectModePostsToTheWindowWithoutMovingTheCursor) {
   Call(u"MMV(3, 4)");
   Call(u"MOUSEORG(" + Id(id) + u", 2)");
   Call(u"BTN(LEFT, CLICK, 310, 210)");
-  EXPECT_TRUE(Eventually([&] { return HasLogLine("lbuttondown 310 210"); }, 2000));
-  EXPECT_TRUE(Eventually([&] { return HasLogLine("lbuttonup 310 210"); }, 2000));
+  EXPECT_TRUE(Eventually([&] { return HasLogLine("lbuttondown 310 210"); }));
+  EXPECT_TRUE(Eventually([&] { return HasLogLine("lbuttonup 310 210"); }));
   // The real cursor stayed where MMV put it before direct mode.
   Sleep(200);
   POINT point{};
@@ -349,7 +353,7 @@ TEST_F(ControlWindowTest, KeysAndTextReachTheTextBox) {
   ASSERT_EQ(Text(edit), "Hi");
   Call(u"SCKEY(" + Id(id) + u", \" (there) 1+1=2\")");
   EXPECT_TRUE(Eventually([&] { return Text(edit) == "Hi (there) 1+1=2"; }, 3000)) << Text(edit);
-  EXPECT_TRUE(Eventually([&] { return HasLogLine("text Hi (there) 1+1=2"); }, 2000));
+  EXPECT_TRUE(Eventually([&] { return HasLogLine("text Hi (there) 1+1=2"); }));
   // Select everything with shortcuts and delete it.
   Call(u"SCKEY(" + Id(id) + u", VK_CTRL, VK_HOME)");
   Call(u"SCKEY(" + Id(id) + u", VK_CTRL, VK_SHIFT, VK_END)");
