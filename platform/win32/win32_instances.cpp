@@ -1,5 +1,6 @@
 // Other instances on Windows: named mutexes mark running instances, and another instance's
 // main window is found by its class among the top-level windows.
+#include <cstdint>
 #include <string>
 
 #include "platform/instances.h"

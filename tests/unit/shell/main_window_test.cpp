@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/launch_menu.h"
@@ -639,8 +640,11 @@ TEST_F(MainWindowTest, AHandedOverScriptIsTakenWhenTheWindowIsIdle) {
 
   // During a play the script waits for the play to end, then plays.
   std::size_t loadedDuringPlay = 0;
+  bool first = true;
   player_.duringPlay = [&] {
-    player_.duringPlay = nullptr;
+    if (!std::exchange(first, false)) {
+      return;
+    }
     handOver(u"C:\\L.VSK", 1);
     loadedDuringPlay = player_.loaded.size();
     EXPECT_EQ(settings_.FindSetting(u"SET", u"SetFile"), std::nullopt);
@@ -651,11 +655,9 @@ TEST_F(MainWindowTest, AHandedOverScriptIsTakenWhenTheWindowIsIdle) {
   EXPECT_EQ(player_.plays, 3);
 
   // While a menu is open it waits for the next tick of the timer.
-  window_.whileMenuOpen = [&] {
-    window_.whileMenuOpen = nullptr;
-    handOver(u"C:\\M.VSK", 1);
-  };
+  window_.whileMenuOpen = [&] { handOver(u"C:\\M.VSK", 1); };
   control_->OnContextMenu(ScreenPoint{10, 10});
+  window_.whileMenuOpen = nullptr;
   EXPECT_EQ(player_.loaded.size(), 4u);
   EXPECT_EQ(player_.plays, 3);
   control_->OnTimer();
