@@ -2,6 +2,7 @@
 // the whole program hands its script to another instance's main window, or carries on alone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/main_window.h"
 #include "shell/instance_limit.h"
 #include "shell/run_driver.h"
 #include "shell/run_program.h"
@@ -185,6 +187,9 @@ TEST_F(HandOverTest, AMissingScriptClosesWithItsExitCodeAndHandsNothingOver) {
 }
 
 TEST_F(HandOverTest, WithoutAnotherInstanceItCarriesOnAsANormalStart) {
+  if (platform::CreatePlatformMainWindow() != nullptr) {
+    GTEST_SKIP() << "the main window takes the script here (the Wine cases show it)";
+  }
   // No main window on this platform: "/k" plays the script here, "/l" only loads it.
   EXPECT_EQ(Run({u"/K", u"C:\\WORK\\S.VSK", u"x"}), 7);
   EXPECT_EQ(env_.logWindow.lines, Lines{u"played:x"});
