@@ -86,6 +86,9 @@ class MainWindowEvents {
   // Asked with PostGoToTray / PostPlayAtStart: handled at the next message processing.
   virtual void OnGoToTray() = 0;
   virtual void OnPlayAtStart() = 0;
+  // Another instance handed over a script (it waits in the settings file) with its launch
+  // mode: 1 play it, 3 load it.
+  virtual void OnScriptHandedOver(int mode) = 0;
 };
 
 class MainWindow {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "shell/instance_limit.h"
 #include "shell/launch_menu.h"
 #include "shell/usage.h"
 #include "values/bilingual.h"
@@ -325,6 +326,7 @@ void MainWindowControl::Play() {
     parts_.window.BringToFront();
   }
   parts_.window.SetButtonEnabled(MainButton::kPlay, true);
+  TakeHandedOverScripts();
 }
 
 void MainWindowControl::Record() {
@@ -616,6 +618,34 @@ void MainWindowControl::OnPlayAtStart() {
   Play();
 }
 
+void MainWindowControl::OnScriptHandedOver(int mode) {
+  const std::optional<std::u16string> handed =
+      parts_.settings.FindSetting(kSet, kHandedOverScriptKey);
+  parts_.settings.DeleteSetting(kSet, kHandedOverScriptKey);
+  if (!handed || handed->empty()) {
+    return;
+  }
+  handedOver_.emplace_back(*handed, mode == static_cast<int>(LaunchMode::Keep));
+  TakeHandedOverScripts();
+}
+
+void MainWindowControl::TakeHandedOverScripts() {
+  // A play, a recording, a menu or a dialog is never cut into: the script waits for it.
+  while (!handedOver_.empty() && state_ == RunState::kIdle && ready_ && !closing_) {
+    const auto [specification, play] = handedOver_.front();
+    handedOver_.pop_front();
+    if (!parts_.player.LoadScript(specification)) {
+      continue;
+    }
+    ScriptLoaded();
+    // Another script: the next play checks it.
+    parts_.player.ForgetSourceTimes();
+    if (play) {
+      Play();
+    }
+  }
+}
+
 void MainWindowControl::OnTray(platform::TrayEvent event) {
   if (state_ != RunState::kIdle) {
     return;
@@ -679,6 +709,7 @@ void MainWindowControl::KeepOnTop() {
 
 void MainWindowControl::OnTimer() {
   KeepOnTop();
+  TakeHandedOverScripts();
   parts_.player.ScheduleTick();
 }
 

@@ -4,6 +4,7 @@
 // write. The window itself is the platform's; the plays are the run driver's.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,7 @@ class MainWindowControl final : public platform::MainWindowEvents {
   void OnCloseRequest() override;
   void OnGoToTray() override;
   void OnPlayAtStart() override;
+  void OnScriptHandedOver(int mode) override;
 
   // What the hotkeys do (the pump calls it).
   void OnHotKey(int id);
@@ -149,6 +151,9 @@ class MainWindowControl final : public platform::MainWindowEvents {
   void ScriptLoaded();
   // Waits (at most about 3 s) until the hotkey's key and modifiers are up.
   void WaitForRelease(int id);
+  // Loads the scripts other instances handed over, and plays those marked for playing, as
+  // soon as nothing runs and no menu or dialog of the window is open.
+  void TakeHandedOverScripts();
   std::u16string ReadSet(std::u16string_view key);
 
   MainWindowParts parts_;
@@ -163,6 +168,9 @@ class MainWindowControl final : public platform::MainWindowEvents {
   // The window's caption, also the tip of the tray icon.
   std::u16string caption_;
   int lastDesktopWidth_ = 0;
+  // Scripts handed over by other instances, waiting for the window to be idle: the
+  // specification, and whether it is to be played.
+  std::deque<std::pair<std::u16string, bool>> handedOver_;
   // The keys of the hotkeys registered from the settings, by identifier.
   std::vector<std::pair<int, HotKey>> hotKeys_;
 };

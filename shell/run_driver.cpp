@@ -9,6 +9,7 @@
 #include "frontend/script_encoding.h"
 #include "platform/file_system.h"
 #include "shell/builtin_libraries.h"
+#include "shell/instance_limit.h"
 #include "shell/usage.h"
 #include "values/ansi.h"
 #include "values/bilingual.h"
@@ -59,12 +60,10 @@ ExitCode ExitCodeOf(AssemblyFailure failure) {
 // Launch modes whose work is not part of this program yet.
 std::u16string_view UnavailableModeName(LaunchMode mode) {
   switch (mode) {
-    case LaunchMode::Keep:
-      return u"/k";
-    case LaunchMode::Load:
-      return u"/l";
     case LaunchMode::Record:
       return u"/rec";
+    case LaunchMode::Keep:
+    case LaunchMode::Load:
     case LaunchMode::Normal:
     case LaunchMode::Encode:
     case LaunchMode::BuildPreparation:
@@ -126,6 +125,7 @@ RunDriver::RunDriver(platform::Host& host, const ProgramOptions& options)
                          std::u16string_view section,
                          std::u16string_view key) { return settings_.ReadSetting(section, key); },
       .state = {}});
+  instances_ = platform::CreatePlatformInstances();
   dlls_ = platform::CreatePlatformDllLibraries();
   engine_->SetDllLibraries(dlls_.get());
   scriptDialogs_ = platform::CreatePlatformScriptDialogs();
@@ -216,8 +216,27 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
     }
     return 0;
   }
+  bool scriptHandedIn = false;
+  bool playAtStart = false;
+  if (HandsOver(command_.mode)) {
+    if (!SetScript(command_.scriptSpecification, true)) {
+      return ExitValue(ExitCode::kMissingScript);
+    }
+    if (HandOverToRunningInstance()) {
+      return 0;
+    }
+    // Nobody to take it: this instance starts as a normal one with the script.
+    scriptHandedIn = true;
+    playAtStart = command_.mode == LaunchMode::Keep;
+    command_.mode = LaunchMode::Normal;
+  }
   if (command_.mode == LaunchMode::Normal && !command_.checkOnly) {
-    return RunMainWindow();
+    if (!ClaimInstanceOrRefuse()) {
+      return ExitValue(ExitCode::kInstanceRefused);
+    }
+    const int code = RunMainWindow(scriptHandedIn, playAtStart);
+    instanceMark_.reset();
+    return code;
   }
   if (command_.mode != LaunchMode::Run) {
     ReportShellError(
@@ -228,6 +247,9 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   engine_->SetScriptFromCommandLine(true);
   if (command_.checkOnly) {
     return CheckOnly();
+  }
+  if (!ClaimInstanceOrRefuse()) {
+    return ExitValue(ExitCode::kInstanceRefused);
   }
   // Only the program's own restart takes up a restart record: a start with a script of its
   // own leaves it to the instance it was written for.
@@ -241,12 +263,48 @@ int RunDriver::Run(const std::vector<std::u16string>& arguments) {
   if (play) {
     Play();
   }
+  return EndOfCommandLinePlay();
+}
+
+int RunDriver::EndOfCommandLinePlay() {
   // A restart asked for during the play, or by its end, is carried out now that it is over.
   host_.pump.ProcessPending();
   if (pendingRestart_) {
     return CarryOutRestart(*pendingRestart_);
   }
+  instanceMark_.reset();
   return failure_ ? ExitValue(*failure_) : engine_->ExitCode();
+}
+
+bool RunDriver::HandOverToRunningInstance() {
+  const platform::WindowHandle other = instances_->OtherMainWindow(0);
+  if (other == 0) {
+    return false;
+  }
+  // The resolved path with its parameters, as the other instance's SetScript reads them
+  // (its current folder is not ours).
+  if (!settings_.WriteSetting(u"SET", kHandedOverScriptKey, RestartSpecification(*script_))) {
+    return false;
+  }
+  if (instances_->PostHandOver(other, static_cast<int>(command_.mode))) {
+    return true;
+  }
+  settings_.DeleteSetting(u"SET", kHandedOverScriptKey);
+  return false;
+}
+
+bool RunDriver::ClaimInstanceOrRefuse() {
+  const InstanceLimit limit = InstanceLimitFor(
+      command_.mode, NotMultiplexValue(settings_.ReadSetting(u"SET", u"NotMultiplex")));
+  InstanceClaim claim = ClaimInstance(*instances_, limit);
+  if (claim.refused) {
+    if (claim.tellRefusal) {
+      ReportShellError(InstanceRefusalMessage());
+    }
+    return false;
+  }
+  instanceMark_ = std::move(claim.held);
+  return true;
 }
 
 bool RunDriver::SetScript(std::u16string_view specification, bool fromCommandLine) {
@@ -515,6 +573,8 @@ int RunDriver::CarryOutRestart(std::intptr_t parameter) {
   if (carryOver_ != nullptr) {
     carryOver_->HideWindows();
   }
+  // The new instance claims the mark this one lets go of now.
+  instanceMark_.reset();
   std::vector<std::u16string> arguments = options_.restartSwitches;
   if (command_.mode == LaunchMode::Run) {
     arguments.emplace_back(kRestartMarker);
@@ -570,8 +630,18 @@ bool RunDriver::ResumeAfterRestart() {
   return record->playFlag != 0;
 }
 
-int RunDriver::RunMainWindow() {
+int RunDriver::RunMainWindow(bool scriptHandedIn, bool playAtStart) {
   mainWindow_ = platform::CreatePlatformMainWindow();
+  if (!mainWindow_ && scriptHandedIn) {
+    // Without a desktop there is no window to keep the script in: "/k" plays it as a run
+    // from the command line does, "/l" has loaded it and is done.
+    if (!playAtStart) {
+      return 0;
+    }
+    engine_->SetScriptFromCommandLine(true);
+    Play();
+    return EndOfCommandLinePlay();
+  }
   if (!mainWindow_) {
     ReportShellError(
         Bilingual(u"この起動方法はまだ使えません: ", u"This launch mode is not available yet: ") +
@@ -584,8 +654,9 @@ int RunDriver::RunMainWindow() {
   if (created && IsJapanese()) {
     settings_.WriteSampleLaunchEntry();
   }
-  // A restart of this mode starts the program again without arguments.
-  const bool play = ResumeAfterRestart();
+  // A restart of this mode starts the program again without arguments; a start with a
+  // script of its own leaves the record to the instance it was written for.
+  const bool play = scriptHandedIn ? playAtStart : ResumeAfterRestart();
   mainWindowControl_ =
       std::make_unique<MainWindowControl>(MainWindowParts{.window = *mainWindow_,
                                                           .pump = host_.pump,

@@ -23,6 +23,7 @@
 #include "platform/dll.h"
 #include "platform/drawn_text.h"
 #include "platform/host.h"
+#include "platform/instances.h"
 #include "platform/power.h"
 #include "platform/screen.h"
 #include "platform/script_dialogs.h"
@@ -70,10 +71,25 @@ class RunDriver : public ShellErrorSink, private MainWindowPlayer {
 
   // The windows whose state a restart carries over besides the log window (none yet).
   void SetRestartCarryOver(RestartCarryOver* carryOver) { carryOver_ = carryOver; }
+  // The other instances the program sees (the platform's unless replaced).
+  void SetInstances(std::unique_ptr<platform::Instances> instances) {
+    instances_ = std::move(instances);
+  }
 
  private:
-  // Launch mode 0: the main window, until the user closes it.
-  int RunMainWindow();
+  // Launch mode 0: the main window, until the user closes it. With a script handed in by
+  // "/k" or "/l" (no other instance took it) the window starts with it loaded, and plays it
+  // at once for "/k".
+  int RunMainWindow(bool scriptHandedIn, bool playAtStart);
+  // "/k" and "/l": the current script goes to another instance's main window through the
+  // setting "SetFile"; false when there is none (or it could not be told).
+  bool HandOverToRunningInstance();
+  // The instance limit of this start; false (after the message, unless the setting says to
+  // keep quiet) when the start is refused.
+  bool ClaimInstanceOrRefuse();
+  // After the play of a script the program was started with: a restart it asked for, else
+  // the exit code.
+  int EndOfCommandLinePlay();
   // MainWindowPlayer
   bool LoadScript(std::u16string_view specification) override;
   void PlayScript() override;
@@ -167,6 +183,9 @@ class RunDriver : public ShellErrorSink, private MainWindowPlayer {
   std::unique_ptr<ui::BalloonServices> balloonServices_;
   std::u16string applicationTitle_ = u"VESK";
   RestartCarryOver* carryOver_ = nullptr;
+  std::unique_ptr<platform::Instances> instances_;
+  // The mark of the instance limit this instance holds until it closes.
+  std::unique_ptr<platform::InstanceMark> instanceMark_;
   // The main window of launch mode 0, while it exists.
   std::unique_ptr<platform::MainWindow> mainWindow_;
   std::unique_ptr<MainWindowControl> mainWindowControl_;

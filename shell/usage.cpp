@@ -30,7 +30,8 @@ std::u16string UsageText() {
       u"  101  コンパイルか実行前のチェックが見つけたエラー\n"
       u"  102  スクリプトファイルがない\n"
       u"  103  CALL で取り込むファイルがない\n"
-      u"  104  VESK の内部エラー (スクリプトの誤りではありません)\n",
+      u"  104  VESK の内部エラー (スクリプトの誤りではありません)\n"
+      u"  105  ほかの VESK が動いていて NotMultiplex が起動を断った\n",
       u"Usage:\n"
       u"  vesk script[.vsk] [parameter...] [-Rn]   run a script\n"
       u"  vesk --check script[.vsk]                assemble, compile and check a script, run "
@@ -56,7 +57,8 @@ std::u16string UsageText() {
       u"  101  an error found by compiling or by the check before the run\n"
       u"  102  the script file does not exist\n"
       u"  103  a file included by CALL does not exist\n"
-      u"  104  an internal error of VESK (not a fault of the script)\n");
+      u"  104  an internal error of VESK (not a fault of the script)\n"
+      u"  105  another VESK runs and the setting NotMultiplex refused this start\n");
 }
 
 std::u16string VersionText() {

@@ -1,6 +1,8 @@
 // The main window on Windows: the tool bar "TFOYA.UNICODECLASS" with its five buttons and
 // their hints, the letter keys, the right-button tools menu, file drops, the task-tray icon,
 // the one-second timer, the system menu's own minimise item, and its file dialogs.
+#include "platform/win32/win32_main_window.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ namespace {
 using win32::FromWide;
 using win32::ToWide;
 
-constexpr const wchar_t* kClassName = L"TFOYA.UNICODECLASS";
+using win32::kHandOverMessage;
+constexpr const wchar_t* kClassName = win32::kMainWindowClass;
 constexpr int kClientWidth = 214;
 constexpr int kClientHeight = 30;
 constexpr int kNarrowButton = 38;
@@ -367,6 +370,9 @@ class Win32MainWindow final : public MainWindow {
         return 0;
       case kPlayAtStartMessage:
         events_->OnPlayAtStart();
+        return 0;
+      case kHandOverMessage:
+        events_->OnScriptHandedOver(static_cast<int>(wParam));
         return 0;
       case WM_TIMER:
         if (wParam == kMinuteTimer) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/launch_menu.h"
@@ -23,6 +24,7 @@ namespace {
 using platform::MainButton;
 using platform::MenuEntry;
 using platform::ScreenPoint;
+using Lines = std::vector<std::u16string>;
 
 // ---------------------------------------------------------------------------------------
 // The launch menu's rules
@@ -157,6 +159,9 @@ class FakeMainWindow final : public platform::MainWindow {
   int ShowMenu(const std::vector<MenuEntry>& entries, ScreenPoint point) override {
     menus.push_back(entries);
     menuPoints.push_back(point);
+    if (whileMenuOpen) {
+      whileMenuOpen();
+    }
     if (menuChoices.empty()) {
       return 0;
     }
@@ -211,6 +216,7 @@ class FakeMainWindow final : public platform::MainWindow {
   std::vector<std::vector<MenuEntry>> menus;
   std::vector<ScreenPoint> menuPoints;
   std::deque<int> menuChoices;
+  std::function<void()> whileMenuOpen;
   std::optional<std::u16string> trayTip;
   std::optional<std::pair<std::u16string, int>> chosenScript;
   std::optional<std::u16string> savePath;
@@ -603,6 +609,60 @@ TEST_F(MainWindowTest, TheTimerKeepsTheWindowOnTheDesktopAndTicksTheScheduler) {
   EXPECT_EQ(window_.bounds.top, 600 - 50);
   EXPECT_TRUE(window_.topMost);
   EXPECT_EQ(player_.ticks, 1);
+}
+
+TEST_F(MainWindowTest, AHandedOverScriptIsTakenWhenTheWindowIsIdle) {
+  Started();
+  window_.enabled[MainButton::kSave] = true;
+  const auto handOver = [&](std::u16string_view file, int mode) {
+    settings_.WriteSetting(u"SET", u"SetFile", file);
+    control_->OnScriptHandedOver(mode);
+  };
+  // "/l": loaded, not played; the setting is gone.
+  handOver(u"C:\\H.VSK \"p\"", 3);
+  EXPECT_EQ(player_.loaded, Lines{u"C:\\H.VSK \"p\""});
+  EXPECT_EQ(player_.plays, 0);
+  EXPECT_TRUE(window_.enabled[MainButton::kPlay]);
+  EXPECT_FALSE(window_.enabled[MainButton::kSave]);
+  EXPECT_EQ(window_.caption, u"H.VSK");
+  EXPECT_EQ(player_.forgets, 1);
+  EXPECT_EQ(settings_.FindSetting(u"SET", u"SetFile"), std::nullopt);
+  // "/k": played at once.
+  handOver(u"C:\\K.VSK", 1);
+  EXPECT_EQ(player_.plays, 1);
+  // No script waiting, or one that cannot be loaded: nothing.
+  control_->OnScriptHandedOver(1);
+  player_.loadSucceeds = false;
+  handOver(u"C:\\GONE.VSK", 1);
+  EXPECT_EQ(player_.loaded.size(), 3u);
+  EXPECT_EQ(player_.plays, 1);
+  player_.loadSucceeds = true;
+
+  // During a play the script waits for the play to end, then plays.
+  std::size_t loadedDuringPlay = 0;
+  bool first = true;
+  player_.duringPlay = [&] {
+    if (!std::exchange(first, false)) {
+      return;
+    }
+    handOver(u"C:\\L.VSK", 1);
+    loadedDuringPlay = player_.loaded.size();
+    EXPECT_EQ(settings_.FindSetting(u"SET", u"SetFile"), std::nullopt);
+  };
+  control_->OnButton(MainButton::kPlay);
+  EXPECT_EQ(loadedDuringPlay, 3u);
+  EXPECT_EQ(player_.loaded.back(), u"C:\\L.VSK");
+  EXPECT_EQ(player_.plays, 3);
+
+  // While a menu is open it waits for the next tick of the timer.
+  window_.whileMenuOpen = [&] { handOver(u"C:\\M.VSK", 1); };
+  control_->OnContextMenu(ScreenPoint{10, 10});
+  window_.whileMenuOpen = nullptr;
+  EXPECT_EQ(player_.loaded.size(), 4u);
+  EXPECT_EQ(player_.plays, 3);
+  control_->OnTimer();
+  EXPECT_EQ(player_.loaded.back(), u"C:\\M.VSK");
+  EXPECT_EQ(player_.plays, 4);
 }
 
 }  // namespace
