@@ -10,6 +10,15 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 }  // namespace
 
 double FinishedReal(double value, const values::ValueOptions& options) {
+  // A binary fraction of at most 12 places (halves, quarters, ... 1/4096) times 10^12 is a
+  // whole number, so rounding to 12 decimals gives the value back. Below 2^20 the rounding's
+  // own long-double steps are exact enough to give it back too: no work to do.
+  constexpr double kPlaces = 4096.0;    // 2^12, a divisor of 10^12
+  constexpr double kBound = 1048576.0;  // 2^20
+  const double scaled = value * kPlaces;
+  if (value > -kBound && value < kBound && std::trunc(scaled) == scaled) {
+    return value;
+  }
   return values::FinishExpressionValue(values::ScriptValue::Real(value), options).RealPayload();
 }
 

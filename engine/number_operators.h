@@ -34,6 +34,15 @@ inline std::optional<std::int64_t> Rounded(double real) {
   return RoundedFraction(real);
 }
 
+// p MOD q for q other than 0 and -1, with the sign of p: a 32-bit division when both fit,
+// which processors do several times faster than a 64-bit one.
+inline std::int64_t Remainder(std::int64_t p, std::int64_t q) {
+  if (p == static_cast<std::int32_t>(p) && q == static_cast<std::int32_t>(q)) {
+    return static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q);
+  }
+  return p % q;
+}
+
 // OR, XOR or AND of the truncated operands; nullopt when one does not fit.
 inline std::optional<double> ApplyBits(values::BinaryOperator op, double x, double y) {
   const std::optional<std::int64_t> p = Truncated(x);
@@ -71,7 +80,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
         const auto p = static_cast<std::int64_t>(x);
         const auto q = static_cast<std::int64_t>(y);
-        out = q == -1 ? 0.0 : static_cast<double>(p % q);
+        out = q == -1 ? 0.0 : static_cast<double>(Remainder(p, q));
         return Applied::kNumber;
       }
       const std::optional<std::int64_t> p = Rounded(x);
@@ -79,7 +88,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       if (!p || !q || *q == 0) {
         return Applied::kGiveUp;
       }
-      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      out = *q == -1 ? 0.0 : static_cast<double>(Remainder(*p, *q));
       return Applied::kNumber;
     }
     case BinaryOperator::kEqual:
