@@ -178,6 +178,9 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
         return nullptr;
       }
       node->op = source.op;
+      if (source.op == BinaryOperator::kMod && node->right->run == &RunNumber) {
+        node->divisor = MakeKnownDivisor(node->right->number);
+      }
       node->run = BinaryRun(source.op, *node->left, *node->right);
       return node->run != nullptr ? std::move(node) : nullptr;
     case ExpressionNode::Kind::kCall: {
@@ -304,6 +307,15 @@ bool FastExpression::RunUpdate(const Node& root, double x, values::Variable& var
     }
   }
   double value = 0;
+  if constexpr (Op == BinaryOperator::kMod && Right == Operand::kNumber) {
+    if (root.divisor.size != 0 && KnownRemainder(x, root.divisor, value)) {
+      vars.byteTextResult = false;
+      if (!vars.exitFlag) {
+        variable.MutableAt(0).SetReal(value);
+      }
+      return true;
+    }
+  }
   if (ApplyOperator(Op, x, y, value) != Applied::kNumber) {
     return false;
   }
@@ -339,6 +351,12 @@ bool FastExpression::RunBinary(const Node& node, values::VariableStore& store,
     }
   } else if (!node.right->run(*node.right, store, vars, y, rightByte)) {
     return false;
+  }
+  if constexpr (Op == BinaryOperator::kMod && Right == Operand::kNumber) {
+    if (node.divisor.size != 0 && KnownRemainder(x, node.divisor, value)) {
+      byte = false;
+      return true;
+    }
   }
   const Applied applied = ApplyOperator(Op, x, y, value);
   // Comparisons with a byte follow the general rules; only two reals are compared here.

@@ -221,6 +221,7 @@ class FastExpression {
     FastCallHost* host = nullptr;
     values::BinaryOperator op = values::BinaryOperator::kAdd;
     double number = 0;                       // a number, or the number on the right
+    KnownDivisor divisor;                    // MOD by a number: the number
     const values::NameNode* name = nullptr;  // a variable, or the variable on the right
     std::vector<std::unique_ptr<FastExpression>> indexes;  // of an element
     mutable SlotCache cache;

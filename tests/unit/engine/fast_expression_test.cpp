@@ -201,6 +201,46 @@ TEST_F(FastExpressionTest, UpdatesTheTargetAsEvaluatingAndStoringWould) {
   EXPECT_TRUE(host.errors.empty()) << Errors();
 }
 
+// MOD by a number in the text divides by multiplying; every sign and size gives the
+// evaluator's remainder.
+TEST_F(FastExpressionTest, ModByANumberGivesTheEvaluatorsRemainder) {
+  const double dividends[] = {0,           -0.0,       1,           -1,         7,
+                              -7,          12,         -12,         2147483647, -2147483647,
+                              -2147483648, 2147483648, -2147483649, 4294967295, 123456789,
+                              -987654321,  1e15,       2.5,         -3.5,       0.49};
+  const std::u16string_view divisors[] = {u"2",  u"3",     u"5",          u"7",          u"10",
+                                          u"-3", u"65537", u"2147483647", u"2147483648", u"1",
+                                          u"-1", u"0.5",   u"2.5",        u"-2147483647"};
+  const std::unique_ptr<values::NameNode> name = values::ParseName(u"V");
+  const std::unique_ptr<FastExpression::Target> target = FastExpression::BuildTarget(*name);
+  int quickCount = 0;
+  for (const std::u16string_view divisor : divisors) {
+    const std::u16string text = u"V MOD " + std::u16string(divisor);
+    const values::ExpressionTree& tree = cache.Tree(text);
+    const std::unique_ptr<FastExpression> fast = FastExpression::Build(tree);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_TRUE(fast->UpdatesTarget(*target));
+    for (const double dividend : dividends) {
+      SCOPED_TRACE(values::Utf16ToUtf8(divisor) + " " + std::to_string(dividend));
+      Set(u"V", ScriptValue::Real(dividend));
+      const std::optional<ScriptValue> quick = fast->Evaluate(store, Global());
+      const values::EvalResult general = evaluator.Evaluate(tree, Global());
+      if (!quick)
+        continue;
+      ++quickCount;
+      ASSERT_FALSE(general.error) << Errors();
+      ASSERT_EQ(general.value.Kind(), values::ValueKind::kReal);
+      EXPECT_EQ(quick->RealPayload(), general.value.RealPayload());
+      EXPECT_EQ(std::signbit(quick->RealPayload()), std::signbit(general.value.RealPayload()));
+      // V = V MOD ... writes the same.
+      ASSERT_TRUE(fast->Update(*target, store, Global()));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Get(u"V").RealPayload()),
+                std::bit_cast<std::uint64_t>(quick->RealPayload()));
+    }
+  }
+  EXPECT_GT(quickCount, 200);  // the whole dividends by every usable divisor at least
+}
+
 // Finishing skips the rounding for binary fractions; it must give what the rounding gives.
 TEST(FinishedRealTest, GivesWhatTheRoundingGives) {
   const values::ValueOptions options;
