@@ -247,7 +247,8 @@ TEST(FinishedRealTest, GivesWhatTheRoundingGives) {
   std::vector<double> values = {0.1,        1.0 / 3, -2.675,     1048575.75,     1048576.5,
                                 -1048575.5, 1e-13,   123456.789, 0.000244140625, 3e-300};
   for (int k = 1; k <= 14; ++k) {
-    for (const double whole : {0.0, 1.0, 7.0, 999.0, 65535.0, 1048575.0, -3.0, -1048575.0})
+    for (const double whole :
+         {0.0, 1.0, 7.0, 999.0, 65535.0, 1048575.0, -3.0, -1048575.0, 3000000.0, -4194303.0})
       values.push_back(whole + std::ldexp(1.0, -k) * (k % 3 == 0 ? 3 : 1));
   }
   // And a spread of fractions with up to 12 binary places across the whole range.
@@ -255,7 +256,7 @@ TEST(FinishedRealTest, GivesWhatTheRoundingGives) {
   for (int n = 0; n < 20000; ++n) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     const int places = 1 + static_cast<int>((seed >> 60) % 12);
-    const auto units = static_cast<std::int64_t>(seed >> 20) % (std::int64_t{1} << (20 + places));
+    const auto units = static_cast<std::int64_t>(seed >> 20) % (std::int64_t{1} << (22 + places));
     values.push_back(std::ldexp(static_cast<double>(n % 2 == 0 ? units : -units), -places));
   }
   for (const double value : values) {
