@@ -197,6 +197,13 @@ void Interpreter::ExecuteStatement(Frame& frame, LineRecord& record) {
   if (!MayGoOn(frame) || record.op == LineOp::kNothing) {
     return;
   }
+  if (record.op == LineOp::kAssign && record.fast) {
+    // As RunLine runs it: the run is not stopping here.
+    if (!AssignNumberNow(frame, record)) {
+      Assign(frame, record);
+    }
+    return;
+  }
   Execute(frame, record);
 }
 

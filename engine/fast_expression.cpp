@@ -75,6 +75,9 @@ std::unique_ptr<FastExpression> FastExpression::Build(const values::ExpressionTr
   if (!fast->root_ || !KeepLeaves(*fast->root_, building)) {
     return nullptr;
   }
+  if (fast->root_->right && fast->root_->left->run == &RunName) {
+    fast->update_ = PickUpdate(fast->root_->op, *fast->root_->right);
+  }
   fast->constant_ = building.constant;
   fast->name_ = fast->root_->run == &RunName;
   fast->calls_ = std::any_of(building.leaves.begin(), building.leaves.end(),
@@ -175,6 +178,9 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
         return nullptr;
       }
       node->op = source.op;
+      if (source.op == BinaryOperator::kMod && node->right->run == &RunNumber) {
+        node->divisor = MakeKnownDivisor(node->right->number);
+      }
       node->run = BinaryRun(source.op, *node->left, *node->right);
       return node->run != nullptr ? std::move(node) : nullptr;
     case ExpressionNode::Kind::kCall: {
@@ -250,6 +256,79 @@ FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node&
   }
 }
 
+FastExpression::UpdateRun FastExpression::PickUpdate(BinaryOperator op, const Node& right) {
+  const Operand r = right.run == &RunName     ? Operand::kName
+                    : right.run == &RunNumber ? Operand::kNumber
+                                              : Operand::kAny;
+  const auto pick = [&]<BinaryOperator Op>() -> UpdateRun {
+    return r == Operand::kName     ? &RunUpdate<Operand::kName, Op>
+           : r == Operand::kNumber ? &RunUpdate<Operand::kNumber, Op>
+                                   : &RunUpdate<Operand::kAny, Op>;
+  };
+  switch (op) {
+    case BinaryOperator::kAdd:
+      return pick.operator()<BinaryOperator::kAdd>();
+    case BinaryOperator::kSubtract:
+      return pick.operator()<BinaryOperator::kSubtract>();
+    case BinaryOperator::kMultiply:
+      return pick.operator()<BinaryOperator::kMultiply>();
+    case BinaryOperator::kDivide:
+      return pick.operator()<BinaryOperator::kDivide>();
+    case BinaryOperator::kMod:
+      return pick.operator()<BinaryOperator::kMod>();
+    default:
+      return nullptr;  // comparisons keep the general store of their byte
+  }
+}
+
+bool FastExpression::UpdatesTarget(const Target& target) const {
+  const values::NameNode* left = root_->left ? root_->left->name : nullptr;
+  return update_ != nullptr && left != nullptr && root_->left->run == &RunName &&
+         target.indexes.empty() && target.name->ref.key == left->ref.key &&
+         target.name->ref.prefix == left->ref.prefix;
+}
+
+// RunBinary with its left operand read already, then what EvaluateNumber and StoreNumber do.
+// The right operand only reads: the variable stays where it is.
+template <FastExpression::Operand Right, BinaryOperator Op>
+bool FastExpression::RunUpdate(const Node& root, double x, values::Variable& variable,
+                               values::VariableStore& store, values::EvalFrame& vars) {
+  double y = 0;
+  if constexpr (Right == Operand::kNumber) {
+    y = root.right->number;
+  } else if constexpr (Right == Operand::kName) {
+    if (!ReadName(*root.right->name, root.right->cache, store, vars, y)) {
+      return false;
+    }
+  } else {
+    bool rightByte = false;
+    if (!root.right->run(*root.right, store, vars, y, rightByte)) {
+      return false;
+    }
+  }
+  double value = 0;
+  if constexpr (Op == BinaryOperator::kMod && Right == Operand::kNumber) {
+    if (root.divisor.size != 0 && KnownRemainder(x, root.divisor, value)) {
+      vars.byteTextResult = false;
+      if (!vars.exitFlag) {
+        variable.MutableAt(0).SetReal(value);
+      }
+      return true;
+    }
+  }
+  if (ApplyOperator(Op, x, y, value) != Applied::kNumber) {
+    return false;
+  }
+  vars.byteTextResult = false;
+  if (!IsWholeNumber(value)) {
+    value = Finished(value, store);
+  }
+  if (!vars.exitFlag) {  // an abandoned frame writes nothing
+    variable.MutableAt(0).SetReal(value);
+  }
+  return true;
+}
+
 template <FastExpression::Operand Left, FastExpression::Operand Right, BinaryOperator Op>
 bool FastExpression::RunBinary(const Node& node, values::VariableStore& store,
                                values::EvalFrame& vars, double& value, bool& byte) {
@@ -272,6 +351,12 @@ bool FastExpression::RunBinary(const Node& node, values::VariableStore& store,
     }
   } else if (!node.right->run(*node.right, store, vars, y, rightByte)) {
     return false;
+  }
+  if constexpr (Op == BinaryOperator::kMod && Right == Operand::kNumber) {
+    if (node.divisor.size != 0 && KnownRemainder(x, node.divisor, value)) {
+      byte = false;
+      return true;
+    }
   }
   const Applied applied = ApplyOperator(Op, x, y, value);
   // Comparisons with a byte follow the general rules; only two reals are compared here.

@@ -179,6 +179,19 @@ class FastExpression {
   // do it.
   static bool Store(const Target& target, values::VariableStore& store, values::EvalFrame& vars,
                     values::ScriptValue& value);
+  // `x = x op ...`: the target a plain variable that is also the left operand of the operator
+  // at the root, as in counters and running sums.
+  bool UpdatesTarget(const Target& target) const;
+  // Such an assignment with one lookup of the variable: read, compute, write back, exactly as
+  // EvaluateNumber and StoreNumber would. False, with nothing changed, for the general way.
+  bool Update(const Target& target, values::VariableStore& store, values::EvalFrame& vars) const {
+    values::Variable* variable = FindSlot(store, vars, target.name->ref, target.cache);
+    if (variable == nullptr || variable->IsArray()) {
+      return false;
+    }
+    const double* current = variable->At(0).IfReal();
+    return current != nullptr && update_(*root_, *current, *variable, store, vars);
+  }
   // Store for a value from EvaluateNumber.
   [[gnu::always_inline]] static bool StoreNumber(const Target& target, values::VariableStore& store,
                                                  values::EvalFrame& vars, double value, bool byte) {
@@ -208,6 +221,7 @@ class FastExpression {
     FastCallHost* host = nullptr;
     values::BinaryOperator op = values::BinaryOperator::kAdd;
     double number = 0;                       // a number, or the number on the right
+    KnownDivisor divisor;                    // MOD by a number: the number
     const values::NameNode* name = nullptr;  // a variable, or the variable on the right
     std::vector<std::unique_ptr<FastExpression>> indexes;  // of an element
     mutable SlotCache cache;
@@ -249,6 +263,13 @@ class FastExpression {
   template <Operand Left, Operand Right, values::BinaryOperator Op>
   static bool RunBinary(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
                         double& value, bool& byte);
+  // The rest of Update once the variable held the real x.
+  using UpdateRun = bool (*)(const Node& root, double x, values::Variable& variable,
+                             values::VariableStore& store, values::EvalFrame& vars);
+  template <Operand Right, values::BinaryOperator Op>
+  static bool RunUpdate(const Node& root, double x, values::Variable& variable,
+                        values::VariableStore& store, values::EvalFrame& vars);
+  static UpdateRun PickUpdate(values::BinaryOperator op, const Node& right);
   static bool RunNumber(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
                         double& value, bool& byte);
   static bool RunName(const Node& node, values::VariableStore& store, values::EvalFrame& vars,
@@ -314,8 +335,9 @@ class FastExpression {
       values::VariableStore& store, values::EvalFrame& vars);
 
   std::unique_ptr<Node> root_;
-  bool constant_ = false;  // no variables
-  bool name_ = false;      // a plain variable alone
+  UpdateRun update_ = nullptr;  // the root is an operator Update can take
+  bool constant_ = false;       // no variables
+  bool name_ = false;           // a plain variable alone
   bool calls_ = false;
 };
 

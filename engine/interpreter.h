@@ -275,6 +275,9 @@ class Interpreter final : public values::EvalHost,
   }
   // AssignNumber for a line with a numeric form (record.fast) in a run that is not stopping.
   bool AssignNumberNow(Frame& frame, const LineRecord& record) {
+    if (record.updatesTarget && record.fast->Update(*record.fastTarget, store_, *frame.vars)) {
+      return true;
+    }
     double number = 0;
     bool byte = false;
     if (!record.fast->EvaluateNumber(store_, *frame.vars, number, byte)) {

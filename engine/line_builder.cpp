@@ -274,6 +274,8 @@ void Interpreter::BuildStatement(LineRecord& record, std::u16string_view text, F
     if (!record.comTarget && !record.withDependent) {
       record.fast = FastExpression::Build(*record.expression);
       record.fastTarget = FastExpression::BuildTarget(*record.target);
+      record.updatesTarget =
+          record.fast && record.fastTarget && record.fast->UpdatesTarget(*record.fastTarget);
       if (!record.fast) {
         record.fastCalls = FastExpression::Build(*record.expression, this);
       }

@@ -81,6 +81,7 @@ struct LineRecord {
   // The numeric forms of expression and target, when they have one.
   std::unique_ptr<FastExpression> fast;
   std::unique_ptr<FastExpression::Target> fastTarget;
+  bool updatesTarget = false;  // fast->Update can run the assignment
   // An assignment value with calls: its numeric form with them (fast has none then), and the
   // tries in a row that gave up before a call.
   std::unique_ptr<FastExpression> fastCalls;

@@ -10,6 +10,16 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 }  // namespace
 
 double FinishedReal(double value, const values::ValueOptions& options) {
+  // A binary fraction of at most 12 places (halves, quarters, ... 1/4096) times 10^12 is a
+  // whole number, so rounding to 12 decimals gives the value back: below 2^20 the rounding's
+  // long-double steps are exact; up to 2^22 they may miss the last unit of 10^-12, which is
+  // below half the last bit of such a value, so the value still comes back. No work to do.
+  constexpr double kPlaces = 4096.0;    // 2^12, a divisor of 10^12
+  constexpr double kBound = 4194304.0;  // 2^22
+  const double scaled = value * kPlaces;
+  if (value > -kBound && value < kBound && std::trunc(scaled) == scaled) {
+    return value;
+  }
   return values::FinishExpressionValue(values::ScriptValue::Real(value), options).RealPayload();
 }
 

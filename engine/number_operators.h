@@ -34,6 +34,49 @@ inline std::optional<std::int64_t> Rounded(double real) {
   return RoundedFraction(real);
 }
 
+// p MOD q for q other than 0 and -1, with the sign of p: a 32-bit division when both fit,
+// which processors do several times faster than a 64-bit one.
+inline std::int64_t Remainder(std::int64_t p, std::int64_t q) {
+  if (p == static_cast<std::int32_t>(p) && q == static_cast<std::int32_t>(q)) {
+    return static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q);
+  }
+  return p % q;
+}
+
+// A divisor of MOD known before the division, 2 to 2^31 - 1 in size, with what takes the
+// place of the division: Lemire's remainder by multiplication, exact for every 32-bit
+// dividend, several times faster than dividing.
+struct KnownDivisor {
+  std::uint32_t size = 0;  // 0: none
+  std::uint64_t inverse = 0;
+};
+inline KnownDivisor MakeKnownDivisor(double divisor) {
+  const double size = divisor < 0 ? -divisor : divisor;
+  if (!(size >= 2 && size <= 2147483647.0) || !IsWholeNumber(size)) {
+    return {};
+  }
+  const auto d = static_cast<std::uint32_t>(size);
+  return {d, ~std::uint64_t{0} / d + 1};
+}
+// x MOD the divisor for a whole x of 32 bits (the sign of x, as the division gives it);
+// false for any other x.
+inline bool KnownRemainder(double x, const KnownDivisor& divisor, double& out) {
+  if (!(x > -2147483649.0 && x < 2147483648.0)) {
+    return false;
+  }
+  const auto p = static_cast<std::int32_t>(x);
+  if (static_cast<double>(p) != x) {
+    return false;
+  }
+  const auto n = static_cast<std::uint32_t>(p < 0 ? -static_cast<std::int64_t>(p) : p);
+  // The high 64 bits of (inverse * n mod 2^64) * size, in parts that fit 64 bits.
+  const std::uint64_t low = divisor.inverse * n;
+  const std::uint64_t r =
+      ((low >> 32) * divisor.size + (((low & 0xFFFFFFFFu) * divisor.size) >> 32)) >> 32;
+  out = static_cast<double>(p < 0 ? -static_cast<std::int64_t>(r) : static_cast<std::int64_t>(r));
+  return true;
+}
+
 // OR, XOR or AND of the truncated operands; nullopt when one does not fit.
 inline std::optional<double> ApplyBits(values::BinaryOperator op, double x, double y) {
   const std::optional<std::int64_t> p = Truncated(x);
@@ -71,7 +114,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
         const auto p = static_cast<std::int64_t>(x);
         const auto q = static_cast<std::int64_t>(y);
-        out = q == -1 ? 0.0 : static_cast<double>(p % q);
+        out = q == -1 ? 0.0 : static_cast<double>(Remainder(p, q));
         return Applied::kNumber;
       }
       const std::optional<std::int64_t> p = Rounded(x);
@@ -79,7 +122,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       if (!p || !q || *q == 0) {
         return Applied::kGiveUp;
       }
-      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      out = *q == -1 ? 0.0 : static_cast<double>(Remainder(*p, *q));
       return Applied::kNumber;
     }
     case BinaryOperator::kEqual:

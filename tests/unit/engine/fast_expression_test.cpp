@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/unit/language/eval_fixture.h"
 #include "values/unicode.h"
@@ -157,6 +160,112 @@ TEST_F(FastExpressionTest, RemembersSlotsUntilTheNamesChange) {
   store.DeclareVariable(local, u"X", {}).MutableAt(0) = ScriptValue::Real(100);
   EXPECT_EQ(sum->Evaluate(store, local), ScriptValue::Real(101));
   EXPECT_EQ(sum->Evaluate(store, Global()), ScriptValue::Real(8.5));
+}
+
+// x = x op ...: one lookup of x, the same value as evaluating and storing, and nothing
+// changed where the general way has to do it.
+TEST_F(FastExpressionTest, UpdatesTheTargetAsEvaluatingAndStoringWould) {
+  struct Case {
+    std::u16string_view target;
+    std::u16string_view value;
+    bool updates;  // takes the one-lookup form
+  };
+  const Case cases[] = {
+      {u"X", u"X + Y", true},
+      {u"x", u"X * 0.1", true},
+      {u"NEG", u"NEG MOD Y", true},
+      {u"X", u"X / 3", true},
+      {u"X", u"X - A[1][2]", true},
+      {u"X", u"X MOD Z", true},
+      {u"TEXT", u"TEXT + 1", true},
+      {u"X", u"Y + X", false},
+      {u"X", u"X > Y", false},
+      {u"X", u"X AND 6", false},
+      {u"A[1][1]", u"A[1][1] + 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(values::Utf16ToUtf8(c.value));
+    const std::unique_ptr<values::NameNode> name = values::ParseName(c.target);
+    const std::unique_ptr<FastExpression::Target> target = FastExpression::BuildTarget(*name);
+    const std::unique_ptr<FastExpression> fast = FastExpression::Build(cache.Tree(c.value));
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_EQ(fast->UpdatesTarget(*target), c.updates);
+    if (!c.updates)
+      continue;
+    const ScriptValue before = Get(c.target);
+    const std::optional<ScriptValue> expected = fast->Evaluate(store, Global());
+    EXPECT_EQ(fast->Update(*target, store, Global()), expected.has_value());
+    EXPECT_EQ(Get(c.target), expected.value_or(before));
+  }
+  EXPECT_TRUE(host.errors.empty()) << Errors();
+}
+
+// MOD by a number in the text divides by multiplying; every sign and size gives the
+// evaluator's remainder.
+TEST_F(FastExpressionTest, ModByANumberGivesTheEvaluatorsRemainder) {
+  const double dividends[] = {0,           -0.0,       1,           -1,         7,
+                              -7,          12,         -12,         2147483647, -2147483647,
+                              -2147483648, 2147483648, -2147483649, 4294967295, 123456789,
+                              -987654321,  1e15,       2.5,         -3.5,       0.49};
+  const std::u16string_view divisors[] = {u"2",  u"3",     u"5",          u"7",          u"10",
+                                          u"-3", u"65537", u"2147483647", u"2147483648", u"1",
+                                          u"-1", u"0.5",   u"2.5",        u"-2147483647"};
+  const std::unique_ptr<values::NameNode> name = values::ParseName(u"V");
+  const std::unique_ptr<FastExpression::Target> target = FastExpression::BuildTarget(*name);
+  int quickCount = 0;
+  for (const std::u16string_view divisor : divisors) {
+    const std::u16string text = u"V MOD " + std::u16string(divisor);
+    const values::ExpressionTree& tree = cache.Tree(text);
+    const std::unique_ptr<FastExpression> fast = FastExpression::Build(tree);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_TRUE(fast->UpdatesTarget(*target));
+    for (const double dividend : dividends) {
+      SCOPED_TRACE(values::Utf16ToUtf8(divisor) + " " + std::to_string(dividend));
+      Set(u"V", ScriptValue::Real(dividend));
+      const std::optional<ScriptValue> quick = fast->Evaluate(store, Global());
+      const values::EvalResult general = evaluator.Evaluate(tree, Global());
+      if (!quick)
+        continue;
+      ++quickCount;
+      ASSERT_FALSE(general.error) << Errors();
+      ASSERT_EQ(general.value.Kind(), values::ValueKind::kReal);
+      EXPECT_EQ(quick->RealPayload(), general.value.RealPayload());
+      EXPECT_EQ(std::signbit(quick->RealPayload()), std::signbit(general.value.RealPayload()));
+      // V = V MOD ... writes the same.
+      ASSERT_TRUE(fast->Update(*target, store, Global()));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Get(u"V").RealPayload()),
+                std::bit_cast<std::uint64_t>(quick->RealPayload()));
+    }
+  }
+  EXPECT_GT(quickCount, 200);  // the whole dividends by every usable divisor at least
+}
+
+// Finishing skips the rounding for binary fractions; it must give what the rounding gives.
+TEST(FinishedRealTest, GivesWhatTheRoundingGives) {
+  const values::ValueOptions options;
+  std::vector<double> values = {0.1,        1.0 / 3, -2.675,     1048575.75,     1048576.5,
+                                -1048575.5, 1e-13,   123456.789, 0.000244140625, 3e-300};
+  for (int k = 1; k <= 14; ++k) {
+    for (const double whole :
+         {0.0, 1.0, 7.0, 999.0, 65535.0, 1048575.0, -3.0, -1048575.0, 3000000.0, -4194303.0})
+      values.push_back(whole + std::ldexp(1.0, -k) * (k % 3 == 0 ? 3 : 1));
+  }
+  // And a spread of fractions with up to 12 binary places across the whole range.
+  std::uint64_t seed = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const int places = 1 + static_cast<int>((seed >> 60) % 12);
+    const auto units = static_cast<std::int64_t>(seed >> 20) % (std::int64_t{1} << (22 + places));
+    values.push_back(std::ldexp(static_cast<double>(n % 2 == 0 ? units : -units), -places));
+  }
+  for (const double value : values) {
+    SCOPED_TRACE(value);
+    const double expected =
+        values::FinishExpressionValue(ScriptValue::Real(value), options).RealPayload();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(FinishedReal(value, options)),
+              std::bit_cast<std::uint64_t>(expected));
+  }
 }
 
 }  // namespace
