@@ -78,9 +78,18 @@ _vesk_start_display() {
   _vesk_display_up && return 0
   local number="${DISPLAY#:}"
   number="${number%%.*}"
+  # A lock left by an X server that no longer runs keeps a new one from starting.
+  local lock="/tmp/.X$number-lock" owner
+  if [ -f "$lock" ]; then
+    owner="$(tr -dc '0-9' <"$lock")"
+    if [ -z "$owner" ] || ! kill -0 "$owner" 2>/dev/null; then
+      rm -f "$lock" "/tmp/.X11-unix/X$number"
+    fi
+  fi
   _vesk_spawn "$VESK_WINE_STATE/xvfb.pid" Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp
+  # Up to 30 s: a loaded machine can take a while.
   local i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     _vesk_display_up && break
     sleep 0.1
   done
