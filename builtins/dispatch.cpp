@@ -131,7 +131,11 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
       else if (value.IsNumber())
         number = values::ToReal(value);
     }
-    if (!textRead) {
+    if (!textRead && !number && BuiltinArguments::CanPendNumber(position) &&
+        spec.nonNumeric.Contains(position)) {
+      // Text that may be no number: its number is read only if the routine wants it.
+      args.SetNumberPending(position);
+    } else if (!textRead) {
       const std::u16string_view shown = args.Text(position);
       if (values::IsNumericText(shown, false, true))
         number = values::TextToNumber(values::TrimBlanks(shown));
@@ -193,6 +197,17 @@ std::u16string_view BuiltinArguments::MakeText(int position) const {
   text = ArgumentText(Value(position));
   textPending[Index(position)] = false;
   return *text;
+}
+
+void BuiltinArguments::ReadPendingNumber(int position) const {
+  const std::size_t at = Index(position) - 1;
+  numberPending_[at] = false;
+  const std::u16string_view shown = Text(position);
+  if (values::IsNumericText(shown, false, true)) {
+    const double real = values::TextToNumber(values::TrimBlanks(shown));
+    firstReals_[at] = real;
+    firstIntegers_[at] = TruncateToInteger(real);
+  }
 }
 
 const ScriptValue& BuiltinArguments::NoValue() {
