@@ -30,17 +30,15 @@ struct BuiltinArguments {
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
-  // Positions 1 and 2 holding a whole real whose text form (its digits) is not made yet.
-  mutable std::array<bool, 3> textPending{};
+  // Positions 1 to 3 holding a whole real whose text form (its digits) is not made yet.
+  mutable std::array<bool, 4> textPending{};
 
   std::u16string_view Text(int position) const {
-    if (position == 1 || position == 2) {
-      if (textInValue[Index(position)])
-        return Value(position).Text();
+    if ((position == 1 || position == 2) && textInValue[Index(position)])
+      return Value(position).Text();
+    if (position >= 1 && position <= kFirst) {
       if (textPending[Index(position)])
         return MakeText(position);
-    }
-    if (position >= 1 && position <= kFirst) {
       const std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
       return text ? std::u16string_view(*text) : std::u16string_view();
     }
@@ -75,10 +73,11 @@ struct BuiltinArguments {
   }
   // Sets the number of a position (1 to kMaxArguments), its integer truncated from it.
   void SetNumber(int position, double real);
-  // Leaves the number of position 1 to 3, a text that may be no number, to be read from its
+  // Positions 1 to 3, whose numbers and texts the record holds itself.
+  static constexpr bool InRecord(int position) { return position >= 1 && position <= kFirst; }
+  // Leaves the number of such a position, a text that may be no number, to be read from its
   // text when a routine asks for it: a routine that only reads the text (of a long text, say)
   // costs no scan for digits.
-  static constexpr bool CanPendNumber(int position) { return position >= 1 && position <= kFirst; }
   void SetNumberPending(int position) { numberPending_[Index(position) - 1] = true; }
   const values::ScriptValue& Value(int position) const {
     if (position == 1 || position == 2) {
