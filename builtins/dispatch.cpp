@@ -121,8 +121,8 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
       if (!keepTextEmpty) {
         if (position <= 2 && value.IsString())
           args.textInValue[at] = true;  // the value is its own text form
-        else if (position <= 2 && textRead)
-          args.textPending[at] = true;  // made from the value kept there when it is read
+        else if (textRead && BuiltinArguments::InRecord(position))
+          args.textPending[at] = true;  // made from its number when it is read
         else
           args.TextSlot(position) = ArgumentText(value);
       }
@@ -131,7 +131,11 @@ bool ReadArguments(const BuiltinSpec& spec, std::span<const std::u16string_view>
       else if (value.IsNumber())
         number = values::ToReal(value);
     }
-    if (!textRead) {
+    if (!textRead && !number && BuiltinArguments::InRecord(position) &&
+        spec.nonNumeric.Contains(position)) {
+      // Text that may be no number: its number is read only if the routine wants it.
+      args.SetNumberPending(position);
+    } else if (!textRead) {
       const std::u16string_view shown = args.Text(position);
       if (values::IsNumericText(shown, false, true))
         number = values::TextToNumber(values::TrimBlanks(shown));
@@ -190,9 +194,22 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
   std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
-  text = ArgumentText(Value(position));
+  // A whole real's text is its digits, made from the value or, where none is kept, the
+  // number.
+  text = ArgumentText(position <= 2 ? Value(position) : ScriptValue::Real(Real(position)));
   textPending[Index(position)] = false;
   return *text;
+}
+
+void BuiltinArguments::ReadPendingNumber(int position) const {
+  const std::size_t at = Index(position) - 1;
+  numberPending_[at] = false;
+  const std::u16string_view shown = Text(position);
+  if (values::IsNumericText(shown, false, true)) {
+    const double real = values::TextToNumber(values::TrimBlanks(shown));
+    firstReals_[at] = real;
+    firstIntegers_[at] = TruncateToInteger(real);
+  }
 }
 
 const ScriptValue& BuiltinArguments::NoValue() {

@@ -30,17 +30,15 @@ struct BuiltinArguments {
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
   // argument is not copied once more).
   std::array<bool, 3> textInValue{};
-  // Positions 1 and 2 holding a whole real whose text form (its digits) is not made yet.
-  mutable std::array<bool, 3> textPending{};
+  // Positions 1 to 3 holding a whole real whose text form (its digits) is not made yet.
+  mutable std::array<bool, 4> textPending{};
 
   std::u16string_view Text(int position) const {
-    if (position == 1 || position == 2) {
-      if (textInValue[Index(position)])
-        return Value(position).Text();
+    if ((position == 1 || position == 2) && textInValue[Index(position)])
+      return Value(position).Text();
+    if (position >= 1 && position <= kFirst) {
       if (textPending[Index(position)])
         return MakeText(position);
-    }
-    if (position >= 1 && position <= kFirst) {
       const std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
       return text ? std::u16string_view(*text) : std::u16string_view();
     }
@@ -55,20 +53,32 @@ struct BuiltinArguments {
     return text ? *text : text.emplace();
   }
   double Real(int position) const {
-    if (position >= 1 && position <= kFirst)
+    if (position >= 1 && position <= kFirst) {
+      if (numberPending_[Index(position) - 1])
+        ReadPendingNumber(position);
       return firstReals_[Index(position) - 1];
+    }
     const Later* later = LaterAt(position);
     return later != nullptr ? later->real : 0.0;
   }
   // The real truncated toward zero.
   std::int64_t Integer(int position) const {
-    if (position >= 1 && position <= kFirst)
+    if (position >= 1 && position <= kFirst) {
+      if (numberPending_[Index(position) - 1])
+        ReadPendingNumber(position);
       return firstIntegers_[Index(position) - 1];
+    }
     const Later* later = LaterAt(position);
     return later != nullptr ? later->integer : 0;
   }
   // Sets the number of a position (1 to kMaxArguments), its integer truncated from it.
   void SetNumber(int position, double real);
+  // Positions 1 to 3, whose numbers and texts the record holds itself.
+  static constexpr bool InRecord(int position) { return position >= 1 && position <= kFirst; }
+  // Leaves the number of such a position, a text that may be no number, to be read from its
+  // text when a routine asks for it: a routine that only reads the text (of a long text, say)
+  // costs no scan for digits.
+  void SetNumberPending(int position) { numberPending_[Index(position) - 1] = true; }
   const values::ScriptValue& Value(int position) const {
     if (position == 1 || position == 2) {
       if (const std::optional<values::ScriptValue>& value = values_[Index(position) - 1])
@@ -92,6 +102,7 @@ struct BuiltinArguments {
   };
 
   std::u16string_view MakeText(int position) const;
+  void ReadPendingNumber(int position) const;
   const Later* LaterAt(int position) const {
     const std::size_t at = Index(position) - kFirst - 1;
     return position > kFirst && at < later_.size() ? &later_[at] : nullptr;
@@ -103,8 +114,9 @@ struct BuiltinArguments {
   // Texts of positions 1 to 3; made for positions 1 and 2 holding whole numbers only when a
   // routine reads them.
   mutable std::array<std::optional<std::u16string>, kFirst> firstTexts_;
-  std::array<double, kFirst> firstReals_{};
-  std::array<std::int64_t, kFirst> firstIntegers_{};
+  mutable std::array<double, kFirst> firstReals_{};
+  mutable std::array<std::int64_t, kFirst> firstIntegers_{};
+  mutable std::array<bool, kFirst> numberPending_{};
   std::array<std::optional<values::ScriptValue>, 2> values_;  // positions 1 and 2
   std::vector<Later> later_;                                  // from position 4 on
 };

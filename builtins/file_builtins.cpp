@@ -386,10 +386,10 @@ void FileTable::Get(BuiltinCall& call) {
   }
   const std::u16string& line = lines[static_cast<std::size_t>(row - 1)];
   const std::int64_t column = call.args.Integer(3);
+  // The whole line is read where it is; a column is cut out of it.
   std::u16string candidate;
-  if (column <= 0) {
-    candidate = line;
-  } else {
+  std::u16string_view chosen = line;
+  if (column > 0) {
     const char16_t separator = SeparatorOf(slot);
     const std::int64_t parser = call.args.Integer(5);
     const auto c = static_cast<std::size_t>(column);
@@ -400,8 +400,9 @@ void FileTable::Get(BuiltinCall& call) {
     } else {
       candidate = csv::TokenColumn(line, c, separator, parser == 0);
     }
+    chosen = candidate;
   }
-  const std::u16string_view trimmed = csv::TrimSpaces(candidate);
+  const std::u16string_view trimmed = csv::TrimSpaces(chosen);
   if (call.args.Real(4) == 0 && trimmed.size() > 1 && trimmed.front() == u'"' &&
       trimmed.find(u'"', 1) == trimmed.size() - 1) {
     call.result = ScriptValue::String(std::u16string(trimmed.substr(1, trimmed.size() - 2)));

@@ -38,12 +38,16 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
   }
   // A number is taken as it comes out of the numeric form.
   const FastExpression* fast = target_->fastArguments[index].get();
+  int& misses = target_->fastArgumentMisses[index];
   double number = 0;
   bool byte = false;
-  if (fast != nullptr && !interpreter_.Stopping() &&
-      fast->EvaluateNumber(interpreter_.store_, *frame_.vars, number, byte)) {
-    FastExpression::SetNumber(out, number, byte);
-    return true;
+  if (fast != nullptr && misses < kMissesBeforeGivingUp && !interpreter_.Stopping()) {
+    if (fast->EvaluateNumber(interpreter_.store_, *frame_.vars, number, byte)) {
+      misses = 0;
+      FastExpression::SetNumber(out, number, byte);
+      return true;
+    }
+    ++misses;
   }
   std::optional<values::ScriptValue> value =
       interpreter_.EvaluateValue(frame_, *site_->Arguments()[index].tree);

@@ -241,6 +241,7 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
     for (const values::ArgumentText& argument : site.Arguments()) {
       owner->fastArguments.push_back(FastExpression::Build(*argument.tree));
     }
+    owner->fastArgumentMisses.assign(owner->fastArguments.size(), 0);
   }
   if (owner->kind == ResolvedCall::Kind::kBuiltin) {
     owner->builtinArguments = builtins::SplitArguments(values::CallArgumentText(site.Text()));

@@ -379,15 +379,17 @@ bool JoinedText(const values::ScriptValue& value,
 void Interpreter::AppendText(values::Variable& variable, std::u16string_view appended,
                              bool fromItself) {
   const bool headExpanded = variable.At(0).EscapesExpanded();
-  std::u16string copy;
-  if (fromItself) {
-    copy = appended;  // s = s + s
-    appended = copy;
-  }
   values::ScriptValue& value = variable.MutableAt(0);
   std::u16string& text = value.MutableText();
   const std::size_t joint = text.size();
-  text.append(appended);
+  if (fromItself) {
+    // s = s + s: the text, its own or a copy of a shared one, is what is appended; its room
+    // is made first, so the head it is appended from stays where it is.
+    text.reserve(joint * 2);
+    text.append(text, 0, joint);
+  } else {
+    text.append(appended);
+  }
   const std::size_t scanFrom = headExpanded && joint > kEscapeReach ? joint - kEscapeReach : 0;
   if (HasEscapeStart(text, scanFrom)) {
     values::ExpandEscapesInPlace(text, store_.Rules().values.specialChar);

@@ -67,6 +67,10 @@ struct ResolvedCall : values::CallTarget {
   bool builtinArgumentsAreSites = false;
   // The numeric forms of the site's arguments (null where an argument has none).
   std::vector<std::unique_ptr<FastExpression>> fastArguments;
+  // Built-in arguments whose numeric form gave no number the last times in a row (a name
+  // holding a text, say); from kMissesBeforeGivingUp on, the numeric form is not tried. Run
+  // under the engine lock, as the lines' own counters are.
+  mutable std::vector<int> fastArgumentMisses;
   const ResolvedCall* next = nullptr;
 };
 
