@@ -2,6 +2,7 @@
 // the numeric forms of expressions and the functions compiled for numbers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -10,11 +11,55 @@
 
 namespace vesk::engine {
 
+// Where 64-bit integers take two registers (32-bit x86), converting a real to one and back
+// goes through the x87 unit, switching its rounding mode twice, and dividing one is a library
+// call. Reals and remainders within 32 bits take the single SSE2 instructions there instead,
+// with the same results.
+inline constexpr bool kNarrowRegisters = sizeof(void*) < sizeof(std::int64_t);
+
+inline bool FitsInt32(double real) {
+  return real > -2147483649.0 && real < 2147483648.0;
+}
+
+// A real toward zero, for one whose whole part lies within the 64-bit range.
+inline std::int64_t TruncatedInRange(double real) {
+  if (kNarrowRegisters && FitsInt32(real)) {
+    return static_cast<std::int32_t>(real);
+  }
+  return static_cast<std::int64_t>(real);
+}
+
+// p MOD q as a real; q is neither 0 nor -1.
+inline double Remainder(std::int64_t p, std::int64_t q) {
+  if (kNarrowRegisters && p == static_cast<std::int32_t>(p) && q == static_cast<std::int32_t>(q)) {
+    return static_cast<double>(static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q));
+  }
+  return static_cast<double>(p % q);
+}
+
 // A whole number within the range where doubles count every integer: nothing to round.
 inline bool IsWholeNumber(double real) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
   constexpr double kTwoTo53 = 9007199254740992.0;
+  if constexpr (kNarrowRegisters) {
+    // Adding 2^52 rounds a smaller magnitude to a whole number (to nearest, the mode reals
+    // always compute in); from 2^52 on every double is whole.
+    const double magnitude = std::fabs(real);
+    if (magnitude < kTwoTo52) {
+      return (magnitude + kTwoTo52) - kTwoTo52 == magnitude;
+    }
+    return magnitude < kTwoTo53;
+  }
   return real > -kTwoTo53 && real < kTwoTo53 &&
          static_cast<double>(static_cast<std::int64_t>(real)) == real;
+}
+
+// x MOD y of whole numbers (IsWholeNumber); y is neither 0 nor -1.
+inline double WholeRemainder(double x, double y) {
+  if (kNarrowRegisters && FitsInt32(x) && FitsInt32(y)) {
+    return static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(y));
+  }
+  return static_cast<double>(static_cast<std::int64_t>(x) % static_cast<std::int64_t>(y));
 }
 
 // A real finished as a whole expression's value is (rounded to 12 decimals).
@@ -29,7 +74,7 @@ std::optional<std::int64_t> Truncated(double real);
 // The operands of MOD: whole numbers as they are, others rounded half to even.
 inline std::optional<std::int64_t> Rounded(double real) {
   if (IsWholeNumber(real)) {
-    return static_cast<std::int64_t>(real);
+    return TruncatedInRange(real);
   }
   return RoundedFraction(real);
 }
@@ -69,9 +114,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       return Applied::kNumber;
     case BinaryOperator::kMod: {
       if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
-        const auto p = static_cast<std::int64_t>(x);
-        const auto q = static_cast<std::int64_t>(y);
-        out = q == -1 ? 0.0 : static_cast<double>(p % q);
+        out = y == -1 ? 0.0 : WholeRemainder(x, y);
         return Applied::kNumber;
       }
       const std::optional<std::int64_t> p = Rounded(x);
@@ -79,7 +122,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       if (!p || !q || *q == 0) {
         return Applied::kGiveUp;
       }
-      out = *q == -1 ? 0.0 : static_cast<double>(*p % *q);
+      out = *q == -1 ? 0.0 : Remainder(*p, *q);
       return Applied::kNumber;
     }
     case BinaryOperator::kEqual:
