@@ -2,7 +2,6 @@
 // the numeric forms of expressions and the functions compiled for numbers.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -43,8 +42,9 @@ inline bool IsWholeNumber(double real) {
   constexpr double kTwoTo53 = 9007199254740992.0;
   if constexpr (kNarrowRegisters) {
     // Adding 2^52 rounds a smaller magnitude to a whole number (to nearest, the mode reals
-    // always compute in); from 2^52 on every double is whole.
-    const double magnitude = std::fabs(real);
+    // always compute in); from 2^52 on every double is whole. Not std::fabs: GCC gives that
+    // to the x87 unit here.
+    const double magnitude = real < 0 ? -real : real;
     if (magnitude < kTwoTo52) {
       return (magnitude + kTwoTo52) - kTwoTo52 == magnitude;
     }
