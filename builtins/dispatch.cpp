@@ -9,6 +9,7 @@
 #include "values/bilingual.h"
 #include "values/text_routines.h"
 #include "values/unicode.h"
+#include "values/whole_numbers.h"
 
 namespace vesk::builtins {
 
@@ -79,7 +80,7 @@ std::int64_t TruncateToInteger(double real) {
     return std::numeric_limits<std::int64_t>::max();
   if (real <= -kLimit)
     return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(real);
+  return values::TruncatedInRange(real);
 }
 
 // A whole real below 10^15 other than 0 has the plain digits as its text form, which read
@@ -89,8 +90,7 @@ bool ReadsBackExactly(const ScriptValue& value) {
     return false;
   const double real = value.RealPayload();
   constexpr double kPlainDigits = 1e15;
-  return real != 0 && real > -kPlainDigits && real < kPlainDigits &&
-         static_cast<double>(static_cast<long long>(real)) == real;
+  return real != 0 && real > -kPlainDigits && real < kPlainDigits && values::IsWholeNumber(real);
 }
 
 // Fills the arguments by the protocol; false when the call must not go on (an error has

@@ -22,6 +22,7 @@ function(vesk_add_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   if(VESK_WIN32)
+    target_link_libraries(${name} PRIVATE vesk_win32_allocator)  # the allocator of vesk.exe
     add_test(NAME ${name} COMMAND ${name})
   else()
     include(GoogleTest)

@@ -15,3 +15,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh
 # where SSE needs it, since Windows keeps it aligned to 4 bytes only.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+# -O2 rather than CMake's -O3 for Release: measured under Wine, -O3's code for the
+# interpreter's real arithmetic ran twice as long (a loop over fractions, 2.2 s against 1.1 s).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "")

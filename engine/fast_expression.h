@@ -327,7 +327,7 @@ class FastExpression {
       return false;
     }
     vars.byteTextResult = false;  // as after evaluating the index
-    offset = static_cast<std::size_t>(real);
+    offset = static_cast<std::size_t>(static_cast<std::int32_t>(real));  // within the bounds
     return true;
   }
   static std::optional<std::size_t> ElementOffset(

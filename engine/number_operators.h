@@ -7,14 +7,21 @@
 
 #include "language/expression_tree.h"
 #include "values/script_value.h"
+#include "values/whole_numbers.h"
 
 namespace vesk::engine {
 
-// A whole number within the range where doubles count every integer: nothing to round.
-inline bool IsWholeNumber(double real) {
-  constexpr double kTwoTo53 = 9007199254740992.0;
-  return real > -kTwoTo53 && real < kTwoTo53 &&
-         static_cast<double>(static_cast<std::int64_t>(real)) == real;
+using values::FitsInt32;
+using values::IsWholeNumber;
+using values::TruncatedInRange;
+
+// x MOD y of whole numbers (IsWholeNumber); y is neither 0 nor -1. A 32-bit division when
+// both fit, without converting through 64-bit integers (a library call on 32-bit builds).
+inline double WholeRemainder(double x, double y) {
+  if (FitsInt32(x) && FitsInt32(y)) {
+    return static_cast<double>(static_cast<std::int32_t>(x) % static_cast<std::int32_t>(y));
+  }
+  return static_cast<double>(static_cast<std::int64_t>(x) % static_cast<std::int64_t>(y));
 }
 
 // A real finished as a whole expression's value is (rounded to 12 decimals).
@@ -29,7 +36,7 @@ std::optional<std::int64_t> Truncated(double real);
 // The operands of MOD: whole numbers as they are, others rounded half to even.
 inline std::optional<std::int64_t> Rounded(double real) {
   if (IsWholeNumber(real)) {
-    return static_cast<std::int64_t>(real);
+    return TruncatedInRange(real);
   }
   return RoundedFraction(real);
 }
@@ -112,9 +119,7 @@ enum class Applied { kNumber, kTruth, kGiveUp };
       return Applied::kNumber;
     case BinaryOperator::kMod: {
       if (IsWholeNumber(x) && IsWholeNumber(y) && y != 0) {  // the usual case: nothing to round
-        const auto p = static_cast<std::int64_t>(x);
-        const auto q = static_cast<std::int64_t>(y);
-        out = q == -1 ? 0.0 : static_cast<double>(Remainder(p, q));
+        out = y == -1 ? 0.0 : WholeRemainder(x, y);
         return Applied::kNumber;
       }
       const std::optional<std::int64_t> p = Rounded(x);

@@ -2,4 +2,4 @@
 # Included from this folder's CMakeLists.txt in the Windows build.
 add_executable(vesk WIN32 ${CMAKE_CURRENT_LIST_DIR}/main_win32.cpp)
 target_link_options(vesk PRIVATE -municode)
-target_link_libraries(vesk PRIVATE vesk_shell vesk_platform_win32)
+target_link_libraries(vesk PRIVATE vesk_shell vesk_platform_win32 vesk_win32_allocator)

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/apt-sources.sh"
 
-JPEG_PREFIX=/opt/vesk-deps/i686-w64-mingw32
+MINGW_PREFIX=/opt/vesk-deps/i686-w64-mingw32
 STAMP=/opt/vesk-deps/.setup-v1
 
 PACKAGES=(
@@ -38,7 +38,7 @@ install_packages() {
 
 # libjpeg for the Windows build: Debian's own libjpeg-turbo source, cross-built static.
 build_mingw_libjpeg() {
-  [ -f "$JPEG_PREFIX/lib/libjpeg.a" ] && return 0
+  [ -f "$MINGW_PREFIX/lib/libjpeg.a" ] && return 0
   local work
   work=$(mktemp -d)
   (
@@ -55,7 +55,37 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 TC
     cmake -S "$src" -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
-      -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$JPEG_PREFIX" >/dev/null
+      -DWITH_TURBOJPEG=OFF -DCMAKE_INSTALL_PREFIX="$MINGW_PREFIX" >/dev/null
+    cmake --build build >/dev/null
+    cmake --install build >/dev/null
+  )
+  rm -rf "$work"
+}
+
+# mimalloc for the Windows build (the allocator of vesk.exe; see README): Debian's source,
+# cross-built static, without its malloc override (the program replaces operator new and
+# delete itself).
+build_mingw_mimalloc() {
+  [ -f "$MINGW_PREFIX/lib/libmimalloc-static.a" ] && return 0
+  local work
+  work=$(mktemp -d)
+  (
+    cd "$work"
+    apt-get source -qq mimalloc >/dev/null 2>&1 || apt-get source mimalloc
+    local src
+    src=$(find . -maxdepth 1 -type d -name 'mimalloc-*' | head -1)
+    cat >toolchain.cmake <<'TC'
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+TC
+    cmake -S "$src" -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DMI_OVERRIDE=OFF -DMI_BUILD_SHARED=OFF -DMI_BUILD_OBJECT=OFF \
+      -DMI_BUILD_TESTS=OFF -DMI_INSTALL_TOPLEVEL=ON -DCMAKE_INSTALL_PREFIX="$MINGW_PREFIX" >/dev/null
     cmake --build build >/dev/null
     cmake --install build >/dev/null
   )
@@ -77,8 +107,8 @@ install_node_packages() {
   npm install --no-audit --no-fund --silent --prefix "$NODE_PREFIX" "${NODE_PACKAGES[@]}"
 }
 
-if [ -f "$STAMP" ] && have_all_packages && [ -f "$JPEG_PREFIX/lib/libjpeg.a" ] &&
-  have_node_packages; then
+if [ -f "$STAMP" ] && have_all_packages && [ -f "$MINGW_PREFIX/lib/libjpeg.a" ] &&
+  [ -f "$MINGW_PREFIX/lib/libmimalloc-static.a" ] && have_node_packages; then
   exit 0
 fi
 if [ "$(id -u)" != 0 ]; then
@@ -87,6 +117,7 @@ if [ "$(id -u)" != 0 ]; then
 fi
 have_all_packages || install_packages
 build_mingw_libjpeg
+build_mingw_mimalloc
 have_node_packages || install_node_packages
 mkdir -p "$(dirname "$STAMP")"
 touch "$STAMP"
