@@ -2,6 +2,7 @@
 // with the narrower instructions 32-bit x86 offers.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 
 namespace vesk::values {
@@ -28,7 +29,9 @@ inline std::int64_t TruncatedInRange(double real) {
 inline bool IsWholeNumber(double real) {
   constexpr double kTwoTo52 = 4503599627370496.0;
   constexpr double kTwoTo53 = 9007199254740992.0;
-  if constexpr (kNarrowRegisters) {
+  // The sum below must be rounded to a double: not so with x87 arithmetic, whose registers
+  // hold 64 bits of mantissa (a build without -mfpmath=sse).
+  if constexpr (kNarrowRegisters && FLT_EVAL_METHOD == 0) {
     // Adding 2^52 rounds a smaller magnitude to a whole number (to nearest, the mode reals
     // always compute in); from 2^52 on every double is whole. Not std::fabs: GCC gives that
     // to the x87 unit here.
