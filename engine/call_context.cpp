@@ -6,6 +6,27 @@
 
 namespace vesk::engine {
 
+namespace {
+
+// The variable an argument reads when it is a plain name and nothing else (no index, no
+// member, nothing left over); nullptr for any other argument.
+const values::NameNode* PlainName(const values::ExpressionTree& tree) {
+  if (tree.root < 0 || tree.syntaxError || tree.tooDeep ||
+      tree.leftover != values::ExpressionTree::Leftover::kNone) {
+    return nullptr;
+  }
+  const values::ExpressionNode& node = tree.nodes[static_cast<std::size_t>(tree.root)];
+  if (node.kind != values::ExpressionNode::Kind::kName) {
+    return nullptr;
+  }
+  const values::NameNode& name = *tree.names[static_cast<std::size_t>(node.ref)];
+  const bool plain =
+      name.dots == 0 && name.indexes.empty() && name.wellFormed && name.emptyGroups == 0;
+  return plain ? &name : nullptr;
+}
+
+}  // namespace
+
 // The dispatcher evaluates the arguments one by one, in order; the parsed trees of the call
 // site are used for them instead of a lookup by text.
 const values::ExpressionTree& CallContext::TreeOf(std::u16string_view expression,
@@ -49,12 +70,33 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
     }
     ++misses;
   }
-  std::optional<values::ScriptValue> value =
-      interpreter_.EvaluateValue(frame_, *site_->Arguments()[index].tree);
-  if (!value) {
+  const values::ExpressionTree& tree = *site_->Arguments()[index].tree;
+  if (tree.IsEmpty()) {
+    std::optional<values::ScriptValue> value = interpreter_.EvaluateValue(frame_, tree);
+    if (!value) {
+      return false;
+    }
+    out = std::move(*value);
+    return true;
+  }
+  // Taken from where it is: a variable's long text is shared once, not copied on the way.
+  values::ValueRef value;
+  if (const values::NameNode* name = PlainName(tree)) {
+    // What the evaluator does for a name alone, without walking a tree.
+    values::EvalFrame& vars = *frame_.vars;
+    const int line = vars.currentLine;
+    vars.byteTextResult = false;
+    if (!interpreter_.store_.Read(vars, name->ref, {}, value) || vars.currentLine != line) {
+      return false;  // reported
+    }
+    const values::ValueOptions& rules = interpreter_.store_.Rules().values;
+    if (!values::FinishingKeeps(value.Get(), rules)) {
+      values::FinishExpressionValueInPlace(value.Mutable(), rules);
+    }
+  } else if (!interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, value)) {
     return false;
   }
-  out = std::move(*value);
+  out = value.Take();
   return true;
 }
 
