@@ -193,12 +193,12 @@ std::int64_t IdleMilliseconds(std::uint64_t now, std::uint64_t lastFinish) {
 }  // namespace
 
 std::u16string_view BuiltinArguments::MakeText(int position) const {
-  std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
+  std::u16string& text = firstTexts_[Index(position) - 1];
   // A whole real's text is its digits, made from the value or, where none is kept, the
   // number.
   text = ArgumentText(position <= 2 ? Value(position) : ScriptValue::Real(Real(position)));
   textPending[Index(position)] = false;
-  return *text;
+  return text;
 }
 
 void BuiltinArguments::ReadPendingNumber(int position) const {

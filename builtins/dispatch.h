@@ -39,8 +39,7 @@ struct BuiltinArguments {
     if (position >= 1 && position <= kFirst) {
       if (textPending[Index(position)])
         return MakeText(position);
-      const std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
-      return text ? std::u16string_view(*text) : std::u16string_view();
+      return firstTexts_[Index(position) - 1];
     }
     const Later* later = LaterAt(position);
     return later != nullptr ? std::u16string_view(later->text) : std::u16string_view();
@@ -49,8 +48,7 @@ struct BuiltinArguments {
   std::u16string& TextSlot(int position) {
     if (position > kFirst)
       return LaterSlot(position).text;
-    std::optional<std::u16string>& text = firstTexts_[Index(position) - 1];
-    return text ? *text : text.emplace();
+    return firstTexts_[Index(position) - 1];
   }
   double Real(int position) const {
     if (position >= 1 && position <= kFirst) {
@@ -113,7 +111,7 @@ struct BuiltinArguments {
 
   // Texts of positions 1 to 3; made for positions 1 and 2 holding whole numbers only when a
   // routine reads them.
-  mutable std::array<std::optional<std::u16string>, kFirst> firstTexts_;
+  mutable std::array<std::u16string, kFirst> firstTexts_;
   mutable std::array<double, kFirst> firstReals_{};
   mutable std::array<std::int64_t, kFirst> firstIntegers_{};
   mutable std::array<bool, kFirst> numberPending_{};
