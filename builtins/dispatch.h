@@ -23,8 +23,8 @@ namespace vesk::builtins {
 
 // The arguments of one call. Positions are 1-based; an omitted argument reads as 0 and
 // the empty text, and only positions 1 and 2 keep their full values. The first positions
-// live in the record itself, their texts and values made only when a position has one, so
-// that making a record for a call of few arguments costs little.
+// live in the record itself, as empty texts and values that allocate nothing until a
+// position fills them, so that making a record for a call of few arguments costs little.
 struct BuiltinArguments {
   int count = 0;
   // Positions 1 and 2 whose text is the text their value holds, kept there only (a long text
@@ -78,17 +78,10 @@ struct BuiltinArguments {
   // costs no scan for digits.
   void SetNumberPending(int position) { numberPending_[Index(position) - 1] = true; }
   const values::ScriptValue& Value(int position) const {
-    if (position == 1 || position == 2) {
-      if (const std::optional<values::ScriptValue>& value = values_[Index(position) - 1])
-        return *value;
-    }
-    return NoValue();
+    return position == 1 || position == 2 ? values_[Index(position) - 1] : NoValue();
   }
   // Where the dispatcher puts the value of position 1 or 2.
-  values::ScriptValue& ValueSlot(int position) {
-    std::optional<values::ScriptValue>& value = values_[Index(position) - 1];
-    return value ? *value : value.emplace();
-  }
+  values::ScriptValue& ValueSlot(int position) { return values_[Index(position) - 1]; }
 
  private:
   // Positions 1 to kFirst.
@@ -115,8 +108,8 @@ struct BuiltinArguments {
   mutable std::array<double, kFirst> firstReals_{};
   mutable std::array<std::int64_t, kFirst> firstIntegers_{};
   mutable std::array<bool, kFirst> numberPending_{};
-  std::array<std::optional<values::ScriptValue>, 2> values_;  // positions 1 and 2
-  std::vector<Later> later_;                                  // from position 4 on
+  std::array<values::ScriptValue, 2> values_;  // positions 1 and 2
+  std::vector<Later> later_;                   // from position 4 on
 };
 
 // One call as its routine sees it. The result starts as the empty byte string; a routine
