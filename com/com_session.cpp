@@ -447,31 +447,44 @@ platform::AutomationStatus NotAvailable() {
 
 }  // namespace
 
-platform::AutomationStatus ComSession::Create(std::u16string_view progId, ScriptValue& object) {
-  std::shared_ptr<platform::AutomationObject> created;
-  platform::AutomationStatus status =
-      automation_ != nullptr ? automation_->Create(progId, created) : NotAvailable();
+// An object the automation layer opens (created, running, bound to a file) as a script value.
+template <typename Open>
+platform::AutomationStatus OpenObject(platform::Automation* automation, Open open,
+                                      ScriptValue& object) {
+  if (automation == nullptr)
+    return NotAvailable();
+  std::shared_ptr<platform::AutomationObject> opened;
+  platform::AutomationStatus status = open(*automation, opened);
   if (status.ok)
-    object = ObjectValue(std::move(created));
+    object = ObjectValue(std::move(opened));
   return status;
+}
+
+platform::AutomationStatus ComSession::Create(std::u16string_view progId, ScriptValue& object) {
+  return OpenObject(
+      automation_,
+      [&](platform::Automation& automation, auto& opened) {
+        return automation.Create(progId, opened);
+      },
+      object);
 }
 
 platform::AutomationStatus ComSession::GetActive(std::u16string_view progId, ScriptValue& object) {
-  std::shared_ptr<platform::AutomationObject> active;
-  platform::AutomationStatus status =
-      automation_ != nullptr ? automation_->GetActive(progId, active) : NotAvailable();
-  if (status.ok)
-    object = ObjectValue(std::move(active));
-  return status;
+  return OpenObject(
+      automation_,
+      [&](platform::Automation& automation, auto& opened) {
+        return automation.GetActive(progId, opened);
+      },
+      object);
 }
 
 platform::AutomationStatus ComSession::BindFile(std::u16string_view path, ScriptValue& object) {
-  std::shared_ptr<platform::AutomationObject> bound;
-  platform::AutomationStatus status =
-      automation_ != nullptr ? automation_->BindFile(path, bound) : NotAvailable();
-  if (status.ok)
-    object = ObjectValue(std::move(bound));
-  return status;
+  return OpenObject(
+      automation_,
+      [&](platform::Automation& automation, auto& opened) {
+        return automation.BindFile(path, opened);
+      },
+      object);
 }
 
 platform::AutomationStatus ComSession::ShortcutTarget(std::u16string_view shortcut,
