@@ -208,6 +208,27 @@ std::unique_ptr<FastExpression::Node> FastExpression::BuildNode(const values::Ex
   return nullptr;
 }
 
+// pick.operator()<Op>() for the arithmetic operator op, the run of that operator's
+// instance; null for any other operator.
+template <typename Pick>
+auto WithArithmetic(BinaryOperator op, Pick& pick)
+    -> decltype(pick.template operator()<BinaryOperator::kAdd>()) {
+  switch (op) {
+    case BinaryOperator::kAdd:
+      return pick.template operator()<BinaryOperator::kAdd>();
+    case BinaryOperator::kSubtract:
+      return pick.template operator()<BinaryOperator::kSubtract>();
+    case BinaryOperator::kMultiply:
+      return pick.template operator()<BinaryOperator::kMultiply>();
+    case BinaryOperator::kDivide:
+      return pick.template operator()<BinaryOperator::kDivide>();
+    case BinaryOperator::kMod:
+      return pick.template operator()<BinaryOperator::kMod>();
+    default:
+      return nullptr;
+  }
+}
+
 FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node& left,
                                                   const Node& right) {
   if (IsBitOperator(op)) {
@@ -229,16 +250,6 @@ FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node&
                                    : &RunBinary<Operand::kAny, Operand::kAny, Op>;
   };
   switch (op) {
-    case BinaryOperator::kAdd:
-      return pick.operator()<BinaryOperator::kAdd>();
-    case BinaryOperator::kSubtract:
-      return pick.operator()<BinaryOperator::kSubtract>();
-    case BinaryOperator::kMultiply:
-      return pick.operator()<BinaryOperator::kMultiply>();
-    case BinaryOperator::kDivide:
-      return pick.operator()<BinaryOperator::kDivide>();
-    case BinaryOperator::kMod:
-      return pick.operator()<BinaryOperator::kMod>();
     case BinaryOperator::kEqual:
       return pick.operator()<BinaryOperator::kEqual>();
     case BinaryOperator::kNotEqual:
@@ -252,7 +263,7 @@ FastExpression::NodeRun FastExpression::BinaryRun(BinaryOperator op, const Node&
     case BinaryOperator::kGreaterEqual:
       return pick.operator()<BinaryOperator::kGreaterEqual>();
     default:
-      return nullptr;
+      return WithArithmetic(op, pick);
   }
 }
 
@@ -265,20 +276,7 @@ FastExpression::UpdateRun FastExpression::PickUpdate(BinaryOperator op, const No
            : r == Operand::kNumber ? &RunUpdate<Operand::kNumber, Op>
                                    : &RunUpdate<Operand::kAny, Op>;
   };
-  switch (op) {
-    case BinaryOperator::kAdd:
-      return pick.operator()<BinaryOperator::kAdd>();
-    case BinaryOperator::kSubtract:
-      return pick.operator()<BinaryOperator::kSubtract>();
-    case BinaryOperator::kMultiply:
-      return pick.operator()<BinaryOperator::kMultiply>();
-    case BinaryOperator::kDivide:
-      return pick.operator()<BinaryOperator::kDivide>();
-    case BinaryOperator::kMod:
-      return pick.operator()<BinaryOperator::kMod>();
-    default:
-      return nullptr;  // comparisons keep the general store of their byte
-  }
+  return WithArithmetic(op, pick);  // comparisons keep the general store of their byte
 }
 
 bool FastExpression::UpdatesTarget(const Target& target) const {
