@@ -325,6 +325,30 @@ void Interpreter::For(Frame& frame, const LineRecord& record) {
           }
           current = *value;
         }
+        if (LoopBody* body = plain ? LoopBodyOf(frame, record, start, next) : nullptr) {
+          const FlatOutcome outcome = RunLoopBody(frame, *body, current, limit, by);
+          if (outcome == FlatOutcome::kEnded) {
+            break;
+          }
+          if (outcome == FlatOutcome::kTurnDone) {
+            // As the end of a turn below, the variable written already.
+            written = true;
+            if (Tick()) {
+              written = false;
+            }
+            if (StopSeen()) {
+              OnStop(frame);
+              break;
+            }
+            continue;
+          }
+          if (outcome == FlatOutcome::kLeft) {
+            if (frame.Line() > next) {
+              break;
+            }
+            continue;
+          }
+        }
         if (by > 0 ? current > limit : current < limit) {
           break;
         }

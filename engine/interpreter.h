@@ -318,6 +318,9 @@ class Interpreter final : public values::EvalHost,
   // object, for this frame.
   bool IsModuleMemberText(std::u16string_view text, const values::EvalFrame& vars);
   const values::ExpressionTree& Tree(std::u16string_view text);
+  // The record of a body line for a compiler that reads ahead: a line that has not run yet
+  // is read now, unless its meaning may depend on the frame of the moment (nullptr then).
+  const LineRecord* RecordAhead(Frame& frame, int bodyLine);
   std::optional<values::ScriptValue> ConstantCase(const values::ExpressionTree& tree,
                                                   const FastExpression* fast);
 
@@ -329,6 +332,20 @@ class Interpreter final : public values::EvalHost,
   // False when the SELECT ends here (an error, or a call moved the line).
   bool SelectCase(Frame& frame, const LineRecord& record, int& target);
   void For(Frame& frame, const LineRecord& record);
+  // ----- flat loop bodies (flat_loops.cpp)
+  // The flat form of the body of the FOR at start (NEXT at next), compiled on first use;
+  // nullptr when it has none or keeps leaving at once.
+  LoopBody* LoopBodyOf(Frame& frame, const LineRecord& record, int start, int next);
+  enum class FlatOutcome {
+    kNotRun,    // nothing happened
+    kEnded,     // the loop variable passed the limit
+    kTurnDone,  // a turn ended (current is the next value) and the executor has to tick
+    kLeft,      // a line needs the general way: the executor goes on at the current line
+  };
+  // Runs turns from the top of a turn whose value is current.
+  FlatOutcome RunLoopBody(Frame& frame, LoopBody& body, double& current, double limit, double by);
+  // Finishes the block parts the flat form left inside, innermost first.
+  void ResumeEnclosing(Frame& frame, const std::vector<LoopBody::Enclosing>& chain);
   void While(Frame& frame, const LineRecord& record);
   void Repeat(Frame& frame, const LineRecord& record);
   void TryMarker(Frame& frame, const LineRecord& record);

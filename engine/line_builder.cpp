@@ -136,6 +136,24 @@ std::optional<values::ScriptValue> Interpreter::ConstantCase(const values::Expre
   return SelectForm(std::move(*value), store_.Rules().values.sameStr);
 }
 
+const LineRecord* Interpreter::RecordAhead(Frame& frame, int bodyLine) {
+  const auto index = static_cast<std::size_t>(frame.headerLine + 1 + bodyLine);
+  if (bodyLine < 0 || index >= records_.size()) {
+    return nullptr;
+  }
+  if (records_[index] == nullptr) {
+    // A statement beginning with "." is a member of the WITH target of the moment. Only a
+    // "." after a digit (in a number) surely begins none.
+    const std::u16string_view line = script_.programLines.at(index);
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (line[k] == u'.' && (k == 0 || line[k - 1] < u'0' || line[k - 1] > u'9')) {
+        return nullptr;
+      }
+    }
+  }
+  return &RecordAt(frame, bodyLine);
+}
+
 const values::ExpressionTree& Interpreter::Tree(std::u16string_view text) {
   return cache_.Tree(text);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fast_expression.h"
+#include "engine/loop_body.h"
 #include "language/expression.h"
 #include "language/expression_tree.h"
 
@@ -86,7 +87,10 @@ struct LineRecord {
   // tries in a row that gave up before a call.
   std::unique_ptr<FastExpression> fastCalls;
   mutable int fastCallsMisses = 0;
-  mutable SlotCache loopSlot;              // the FOR variable
+  mutable SlotCache loopSlot;  // the FOR variable
+  // FOR: the flat form of the body, tried once when the loop first runs.
+  mutable std::unique_ptr<LoopBody> loopBody;
+  mutable bool loopBodyTried = false;
   std::unique_ptr<values::CallSite> call;  // call statements and CALL
   // A statement beginning with "." is a module member or a COM member depending on the
   // WITH target of the moment: it is classified on every run.

@@ -9,21 +9,6 @@ namespace vesk::engine {
 // A compiled function takes the numbers that a call hands over.
 static_assert(NumericFunction::kMaxParameters <= kMaxNumberArguments);
 
-namespace {
-
-// A statement beginning with "." is a member of the WITH target of the moment. Only a "."
-// after a digit (in a number) surely begins none.
-bool ReadableAhead(std::u16string_view line) {
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    if (line[k] == u'.' && (k == 0 || line[k - 1] < u'0' || line[k - 1] > u'9')) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool Interpreter::CallCompiled(const FunctionInfo& function, const ResolvedCall& target,
                                ScriptThread& thread, std::span<const NumberArgument> numbers,
                                values::ScriptValue& result) {
@@ -73,19 +58,7 @@ void Interpreter::CompileNumeric(const FunctionInfo& function) {
            const NumericFunction& compiling)
         : self_(self), function_(function), frame_(frame), compiling_(compiling) {}
 
-    const LineRecord* Record(int bodyLine) override {
-      const auto index = static_cast<std::size_t>(function_.headerLine + 1 + bodyLine);
-      if (index >= self_.records_.size()) {
-        return nullptr;
-      }
-      // A line that has not run yet is read now, unless its meaning may depend on the frame
-      // of the moment: that one runs first.
-      if (self_.records_[index] == nullptr &&
-          !ReadableAhead(self_.script_.programLines.at(index))) {
-        return nullptr;
-      }
-      return &self_.RecordAt(frame_, bodyLine);
-    }
+    const LineRecord* Record(int bodyLine) override { return self_.RecordAhead(frame_, bodyLine); }
 
     std::optional<std::uint32_t> Slot(const values::NameNode& name) override {
       const values::Variable* variable = self_.store_.FindVariable(*frame_.vars, name.ref);
