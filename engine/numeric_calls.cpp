@@ -121,6 +121,12 @@ bool Interpreter::RunNumeric(const NumericFunction& function, double* parameters
   if (depth >= kMaxCallDepth || StackUsed(thread) > stackBudget_) {
     return false;
   }
+  // The pacing and the stop test once a call: the body has no loops, so every call runs a
+  // few lines at most before it calls again or returns.
+  Tick();
+  if (StopSeen() || AbortFlag()) {
+    return false;
+  }
   using Op = NumericFunction::Op;
   using Operand = NumericFunction::Operand;
   double resultValue = 0;
@@ -151,17 +157,6 @@ bool Interpreter::RunNumeric(const NumericFunction& function, double* parameters
   for (std::size_t pc = 0;; ++pc) {
     const NumericFunction::Instruction* const at = code + pc;
     switch (at->op) {
-      case Op::kLine:
-        Tick();
-        if (StopSeen() || AbortFlag()) {
-          return false;
-        }
-        break;
-      case Op::kStopCheck:
-        if (StopSeen() || AbortFlag()) {
-          return false;
-        }
-        break;
       case Op::kNumber:
         values[top] = at->number;
         bytes[top++] = false;
@@ -263,6 +258,17 @@ bool Interpreter::RunNumeric(const NumericFunction& function, double* parameters
       case Op::kJump:
         pc = at->jump - 1;  // unsigned: the loop adds the 1 back
         break;
+      case Op::kReturnValue: {
+        double value = 0;
+        bool byte = false;
+        take(at->left, at->slot, at->number, value, byte);
+        if (byte) {
+          return false;
+        }
+        finish(value);
+        result = value;
+        return true;
+      }
       case Op::kReturn:
         if (!resultSet) {
           return false;

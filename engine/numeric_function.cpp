@@ -41,9 +41,29 @@ NumericFunction::Outcome NumericFunction::Compile(int bodyCount, Source& source)
   }
   Emit({.op = Op::kReturn});
   // A jump to the end returns at once.
+  std::vector<bool> target(code_.size(), false);
   for (Instruction& instruction : code_) {
     if (instruction.op == Op::kJump && code_[instruction.jump].op == Op::kReturn) {
       instruction.op = Op::kReturn;
+    }
+    if (instruction.op == Op::kJump || instruction.op == Op::kJumpUnless ||
+        instruction.op == Op::kCompareJump) {
+      target[instruction.jump] = true;
+    }
+  }
+  // RESULT given its value just before a return: the value is returned at once, and a
+  // parameter or number pushed for it is taken where it is. The kReturn stays for the jumps
+  // that go to it.
+  for (std::size_t k = 0; k + 1 < code_.size(); ++k) {
+    if (code_[k].op != Op::kStoreResult || code_[k + 1].op != Op::kReturn) {
+      continue;
+    }
+    code_[k].op = Op::kReturnValue;
+    code_[k].left = Operand::kStack;
+    Instruction& pushed = code_[k - (k > 0 ? 1 : 0)];
+    if (k > 0 && !target[k] && (pushed.op == Op::kParameter || pushed.op == Op::kNumber)) {
+      pushed.left = pushed.op == Op::kParameter ? Operand::kParameter : Operand::kNumber;
+      pushed.op = Op::kReturnValue;
     }
   }
   return Outcome::kCompiled;
@@ -57,7 +77,6 @@ bool NumericFunction::CompileLines(int from, int to, Source& source) {
     if (record == nullptr) {
       return false;
     }
-    Emit({.op = Op::kLine});
     switch (record->op) {
       case LineOp::kNothing:
         if (!record->text.empty()) {
@@ -75,14 +94,12 @@ bool NumericFunction::CompileLines(int from, int to, Source& source) {
           return false;
         }
         const std::uint32_t unless = EmitJumpUnless();
-        Emit({.op = Op::kStopCheck});
         if (!CompileStatement(*record->thenPart, source)) {
           return false;
         }
         const std::uint32_t skip = Here();
         Emit({.op = Op::kJump});
         code_[unless].jump = Here();
-        Emit({.op = Op::kStopCheck});
         if (!CompileStatement(*record->elsePart, source)) {
           return false;
         }

@@ -24,8 +24,6 @@ class NumericFunction {
   static constexpr std::uint32_t kMaxStack = 32;
 
   enum class Op : std::uint8_t {
-    kLine,         // a line step: the pacing, then a stop ends the try
-    kStopCheck,    // a stop ends the try (the part of a single-line IF)
     kNumber,       // push number
     kParameter,    // push parameter slot
     kResult,       // push RESULT (it must have been given a value)
@@ -39,6 +37,9 @@ class NumericFunction {
     kJumpUnless,   // pop a condition; jump when it is false
     kJump,
     kReturn,
+    // Finish and return a value: popped, or the parameter or number of the left operand
+    // (kStoreResult then kReturn, in one step).
+    kReturnValue,
   };
   // Where an operand of kBinary and kCompareJump comes from.
   enum class Operand : std::uint8_t {
