@@ -114,7 +114,11 @@ Interpreter::FlatOutcome Interpreter::RunLoopBody(Frame& frame, LoopBody& body, 
   const auto inBounds = [&](double index, const Elements& elements) {
     return IsWholeNumber(index) && index >= 0 && index <= elements.bound;
   };
-  const Instruction* const code = body.Code().data();
+  bool allReal = true;
+  for (std::size_t k = 0; k < count; ++k) {
+    allReal = allReal && (variables[k].indexed || real[k]);
+  }
+  const Instruction* const code = allReal ? body.CodeForReals().data() : body.Code().data();
   const std::uint32_t loopVariable = body.LoopVariable();
   const Instruction* left = nullptr;
   FlatOutcome outcome = FlatOutcome::kEnded;

@@ -523,7 +523,31 @@ std::unique_ptr<LoopBody> LoopBody::Compile(const LineRecord& forRecord, int for
     return nullptr;
   }
   compiler.Emit(Instruction{});  // kEndTurn
+  body->LeaveOutChecks();
   return body;
+}
+
+void LoopBody::LeaveOutChecks() {
+  // Where each instruction lands: a check lands on what follows it.
+  std::vector<std::uint32_t> moved(code_.size());
+  std::uint32_t kept = 0;
+  for (std::size_t k = 0; k < code_.size(); ++k) {
+    moved[k] = kept;
+    if (code_[k].op != Op::kCheck) {
+      ++kept;
+    }
+  }
+  codeForReals_.clear();
+  for (const Instruction& instruction : code_) {
+    if (instruction.op == Op::kCheck) {
+      continue;
+    }
+    codeForReals_.push_back(instruction);
+    if (instruction.op == Op::kJump || instruction.op == Op::kJumpUnless ||
+        instruction.op == Op::kCompareJump) {
+      codeForReals_.back().jump = moved[instruction.jump];
+    }
+  }
 }
 
 }  // namespace vesk::engine

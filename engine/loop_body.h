@@ -107,6 +107,9 @@ class LoopBody {
                                            Source& source);
 
   const std::vector<Instruction>& Code() const { return code_; }
+  // The code without kCheck, for a run that starts with every variable holding a real: the
+  // body writes nothing else into them, so they all hold reals to the end.
+  const std::vector<Instruction>& CodeForReals() const { return codeForReals_; }
   const std::vector<Variable>& Variables() const { return variables_; }
   const std::vector<double>& Numbers() const { return numbers_; }
   // The chain of enclosing block parts of a leave, innermost first.
@@ -118,7 +121,10 @@ class LoopBody {
 
  private:
   class Compiler;
+  void LeaveOutChecks();
+
   std::vector<Instruction> code_;
+  std::vector<Instruction> codeForReals_;
   std::vector<Variable> variables_;
   std::vector<double> numbers_;
   std::vector<std::vector<Enclosing>> enclosings_;
