@@ -183,7 +183,15 @@ bool Interpreter::RunNumeric(const NumericFunction& function, double* parameters
         take(at->left, at->slot, at->number, x, xByte);
         double out = 0;
         bool truth = false;
-        if (IsBitOperator(at->binary)) {
+        // The operators of counting and recursing, without the operator switch.
+        if (at->binary == values::BinaryOperator::kSubtract) {
+          out = x - y;
+        } else if (at->binary == values::BinaryOperator::kAdd) {
+          out = x + y;
+        } else if (at->binary == values::BinaryOperator::kLess && !xByte && !yByte) {
+          out = x < y ? 1.0 : 0.0;
+          truth = true;
+        } else if (IsBitOperator(at->binary)) {
           const std::optional<double> bits = ApplyBits(at->binary, x, y);
           if (!bits) {
             return false;
