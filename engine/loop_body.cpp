@@ -232,7 +232,7 @@ class LoopBody::Compiler {
     if (!finished || selector->byte) {
       return false;
     }
-    Emit(Make(Op::kFinish, (*finished), (selector->reg)));
+    Emit(Make(Op::kFinish, *finished, selector->reg));
     const int defaultLine = record.defaultOffset > 0 ? start + record.defaultOffset : -1;
     // The part after the line `from` (a CASE or DEFAULT line), up to the next one.
     const auto partEnd = [&](int from) {
@@ -250,7 +250,7 @@ class LoopBody::Compiler {
       }
       // Goes to the part when the selector equals the value (not unequal).
       const std::uint32_t jump =
-          Emit(Make(Op::kCompareJump, 0, (*finished), (*number), BinaryOperator::kNotEqual));
+          Emit(Make(Op::kCompareJump, 0, *finished, *number, BinaryOperator::kNotEqual));
       toPart.emplace_back(jump, start + field.offset);
     }
     std::vector<std::uint32_t> toEnd;
@@ -300,14 +300,14 @@ class LoopBody::Compiler {
       if (!right || left->byte || right->byte) {
         return false;
       }
-      unless = Emit(Make(Op::kCompareJump, 0, (left->reg), (right->reg), root.op));
+      unless = Emit(Make(Op::kCompareJump, 0, left->reg, right->reg, root.op));
       return true;
     }
     const std::optional<Value> value = Expression(tree, tree.root, 1);
     if (!value) {
       return false;
     }
-    unless = Emit(Make(Op::kJumpUnless, 0, (value->reg)));
+    unless = Emit(Make(Op::kJumpUnless, 0, value->reg));
     return true;
   }
 
@@ -341,10 +341,10 @@ class LoopBody::Compiler {
       if (body_.code_.size() > before && value->reg >= kFirstTemporary &&
           body_.code_.back().dst == value->reg && body_.code_.back().op != Op::kCheck &&
           body_.code_.back().op != Op::kStoreElement) {
-        body_.code_.back().dst = (*slot);
+        body_.code_.back().dst = *slot;
         body_.code_.back().store = true;
       } else {
-        Emit(Make(Op::kMove, (*slot), (value->reg), 0, BinaryOperator::kAdd, true));
+        Emit(Make(Op::kMove, *slot, value->reg, 0, BinaryOperator::kAdd, true));
       }
       return true;
     }
@@ -356,7 +356,7 @@ class LoopBody::Compiler {
       return false;
     }
     body_.variables_[*array].written = true;
-    Emit(Make(Op::kStoreElement, (*array), (index->reg), (value->reg)));
+    Emit(Make(Op::kStoreElement, *array, index->reg, value->reg));
     return true;
   }
 
@@ -430,7 +430,7 @@ class LoopBody::Compiler {
           }
           if (std::find(checked_.begin(), checked_.end(), *slot) == checked_.end()) {
             checked_.push_back(*slot);
-            Emit(Make(Op::kCheck, 0, (*slot)));
+            Emit(Make(Op::kCheck, 0, *slot));
           }
           return Value{*slot, false};
         }
@@ -444,7 +444,7 @@ class LoopBody::Compiler {
         if (!reg) {
           return std::nullopt;
         }
-        Emit(Make(Op::kElement, (*reg), (offset->reg), (*array)));
+        Emit(Make(Op::kElement, *reg, offset->reg, *array));
         return Value{*reg, false};
       }
       case ExpressionNode::Kind::kNegate:
@@ -455,7 +455,7 @@ class LoopBody::Compiler {
           return std::nullopt;
         }
         const bool negate = node.kind == ExpressionNode::Kind::kNegate;
-        Emit(Make(negate ? Op::kNegate : Op::kNot, (*reg), (operand->reg)));
+        Emit(Make(negate ? Op::kNegate : Op::kNot, *reg, operand->reg));
         return Value{*reg, !negate};
       }
       case ExpressionNode::Kind::kBinary: {
@@ -471,7 +471,7 @@ class LoopBody::Compiler {
         if (comparison && (left->byte || right->byte)) {
           return std::nullopt;  // a byte compares by the general rules
         }
-        Instruction instruction = Make(*op, (*reg), (left->reg), (right->reg), node.op);
+        Instruction instruction = Make(*op, *reg, left->reg, right->reg, node.op);
         const ExpressionNode& rightNode = tree.nodes[static_cast<std::size_t>(node.right)];
         if (*op == Op::kMod && rightNode.kind == ExpressionNode::Kind::kLiteral) {
           instruction.divisor = MakeKnownDivisor(body_.numbers_[right->reg - kFirstNumber]);
