@@ -193,7 +193,7 @@ bool Interpreter::IsModuleMemberText(std::u16string_view text, const values::Eva
   if (first == 0) {
     return vars.withTarget.IsString() && store_.IsModuleName(vars.withTarget.Text());
   }
-  if (!vars.moduleName.empty() && (text.starts_with(u"THIS.") || text.starts_with(u"GLOBAL."))) {
+  if (text.starts_with(u"GLOBAL.") || (!vars.moduleName.empty() && text.starts_with(u"THIS."))) {
     return true;
   }
   return store_.IsModuleName(text.substr(0, first));

@@ -875,8 +875,8 @@ bool Evaluator::IsModuleMember(const NameNode& name, const EvalFrame& frame) con
     return frame.withTarget.IsString() && store_.IsModuleName(frame.withTarget.Text());
   if (store_.IsModuleName(name.beforeDot))
     return true;
-  return !frame.moduleName.empty() &&
-         (name.ref.prefix == NamePrefix::kThis || name.ref.prefix == NamePrefix::kGlobal);
+  return name.ref.prefix == NamePrefix::kGlobal ||
+         (!frame.moduleName.empty() && name.ref.prefix == NamePrefix::kThis);
 }
 
 }  // namespace vesk::values

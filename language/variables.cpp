@@ -535,8 +535,10 @@ std::u16string VariableStore::UndefinedMessage(std::u16string_view name) const {
 // ---------------------------------------------------------------------------------------
 // Lookup
 
-bool VariableStore::ViaGlobal(const EvalFrame& frame, const NameRef& name) {
-  return name.prefix == NamePrefix::kGlobal && !frame.moduleName.empty();
+// "GLOBAL.X" names the global X from anywhere: past a module's own X, and past a
+// function's local X outside modules.
+bool VariableStore::ViaGlobal(const EvalFrame&, const NameRef& name) {
+  return name.prefix == NamePrefix::kGlobal;
 }
 
 std::u16string_view VariableStore::PlainKey(const EvalFrame& frame, const NameRef& name) {
