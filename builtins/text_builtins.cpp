@@ -341,9 +341,11 @@ void Token(BuiltinCall& call) {
   const bool skip = call.args.Real(3) != 0;
   const bool quotes = call.args.Real(4) != 0;
 
-  const std::optional<ScriptValue> value = context.Evaluate(target);
-  if (!value)
+  // The variable's text is read where it is (not copied) until the rest is assigned back.
+  values::ValueRef held;
+  if (!context.EvaluateInPlace(target, held))
     return;
+  const ScriptValue* value = &held.Get();
   // A string is cut where it is: the token is copied, the rest shares its storage.
   std::optional<std::u16string> made;
   std::u16string_view source;
