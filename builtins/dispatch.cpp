@@ -236,11 +236,43 @@ void BuiltinArguments::SetNumber(int position, double real) {
   later.integer = integer;
 }
 
+std::int64_t ArgumentInteger(double real) {
+  return TruncateToInteger(real);
+}
+
 bool BuiltinRegistry::RegisterBuiltin(int number, BuiltinRoutine routine) {
   if (number < 0 || number >= kBuiltinCount)
     return false;
   routines_[static_cast<std::size_t>(number)] = std::move(routine);
+  quickForms_[static_cast<std::size_t>(number)] = QuickForm{};
   return true;
+}
+
+bool BuiltinRegistry::RegisterQuick(std::u16string_view name, const QuickForm& form) {
+  const std::optional<int> number = FindBuiltin(name);
+  if (!number || RoutineOf(*number) == nullptr || form.routine == nullptr ||
+      form.minArguments < 0 || form.maxArguments > kMaxQuickArguments ||
+      form.minArguments > form.maxArguments)
+    return false;
+  const BuiltinSpec& spec = BuiltinSpecOf(*number);
+  if (spec.handling != ArgumentHandling::kProtocol || spec.mainThread || spec.waitsLessIdle)
+    return false;
+  for (int position = 1; position <= form.maxArguments; ++position) {
+    if (spec.textOnly.Contains(position) || spec.keyLetters.Contains(position))
+      return false;
+    const bool text = form.takes[static_cast<std::size_t>(position) - 1] == QuickForm::Takes::kText;
+    if (text && !spec.nonNumeric.Contains(position))
+      return false;
+  }
+  quickForms_[static_cast<std::size_t>(*number)] = form;
+  return true;
+}
+
+const QuickForm* BuiltinRegistry::QuickFormOf(int number) const {
+  if (number < 0 || number >= kBuiltinCount)
+    return nullptr;
+  const QuickForm& form = quickForms_[static_cast<std::size_t>(number)];
+  return form.routine != nullptr ? &form : nullptr;
 }
 
 bool BuiltinRegistry::RegisterBuiltin(std::u16string_view name, BuiltinRoutine routine) {
@@ -315,11 +347,21 @@ void BuiltinDispatcher::Call(int number, std::span<const std::u16string_view> ar
     context.ReportError(error.Message());
   }
   if (!math)
-    lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);
+    NoteCallEnd(context);
   if (routineRan)
     result = std::move(call.result);
   else
     result = ScriptValue::Byte(0);
+}
+
+void BuiltinDispatcher::CallQuick(const QuickForm& form, std::span<const QuickArgument> arguments,
+                                  BuiltinContext& context, ScriptValue& result) {
+  form.routine(arguments, context.Options(), result);
+  NoteCallEnd(context);
+}
+
+void BuiltinDispatcher::NoteCallEnd(BuiltinContext& context) {
+  lastFinishTick_.store(context.Clock().TickMilliseconds(), std::memory_order_relaxed);
 }
 
 void CheckBuiltinCall(int number, std::u16string_view argumentText, BuiltinCheckContext& context) {

@@ -131,6 +131,37 @@ struct BuiltinCall {
 // result before stays.
 using BuiltinRoutine = std::function<void(BuiltinCall& call)>;
 
+// An argument of a quick call (see QuickForm): the string of a text position, the number of
+// a number position; an omitted one is nullptr and 0.
+struct QuickArgument {
+  const values::ScriptValue* text = nullptr;
+  double number = 0;
+
+  std::u16string_view Text() const {
+    return text != nullptr ? text->Text() : std::u16string_view();
+  }
+};
+
+// The quick form of a built-in whose arguments the caller evaluated already, run in place of
+// the argument protocol when each value has the kind its position takes: a string where the
+// routine reads a text (a position that accepts non-numeric text), a number where it reads a
+// number. The protocol would take such values without an error and read them the same way,
+// so the result is the routine's. It runs no script code, reports nothing and sets the result.
+inline constexpr int kMaxQuickArguments = 4;
+struct QuickForm {
+  enum class Takes : std::uint8_t { kText, kNumber };
+  using Routine = void (*)(std::span<const QuickArgument> arguments,
+                           const values::ValueOptions& options, values::ScriptValue& result);
+  int minArguments = 0;
+  int maxArguments = 0;
+  std::array<Takes, kMaxQuickArguments> takes{};
+  Routine routine = nullptr;
+};
+
+// A number argument as the protocol's Integer reads it: truncated toward zero, NaN as 0,
+// limited to the 64-bit range.
+std::int64_t ArgumentInteger(double real);
+
 class BuiltinError : public std::exception {
  public:
   explicit BuiltinError(std::u16string message) : message_(std::move(message)) {}
@@ -153,8 +184,17 @@ class BuiltinRegistry {
   // nullptr when no library has registered a routine for the number.
   const BuiltinRoutine* RoutineOf(int number) const;
 
+  // The quick form of the built-in whose routine is registered already. False when the form
+  // does not fit the built-in's table row (a text-only or key-letter position, a text at a
+  // position that must be numeric, the math group, the main thread, a wait). A later
+  // registration of a routine drops the form.
+  bool RegisterQuick(std::u16string_view name, const QuickForm& form);
+  // nullptr when the built-in has none.
+  const QuickForm* QuickFormOf(int number) const;
+
  private:
   std::array<BuiltinRoutine, kBuiltinCount> routines_;
+  std::array<QuickForm, kBuiltinCount> quickForms_{};
 };
 
 // Runs built-in calls for one engine. Calls may come from several script threads.
@@ -170,6 +210,15 @@ class BuiltinDispatcher {
   // same call often cuts it once), the result put in `result`.
   void Call(int number, std::span<const std::u16string_view> arguments, BuiltinContext& context,
             values::ScriptValue& result);
+
+  // The quick form of built-in `number`, nullptr when it has none.
+  const QuickForm* QuickFormOf(int number) const { return registry_.QuickFormOf(number); }
+  // A call by the quick form, on arguments of the kinds it takes; ends as Call does.
+  void CallQuick(const QuickForm& form, std::span<const QuickArgument> arguments,
+                 BuiltinContext& context, values::ScriptValue& result);
+  // The end of a call made without Call (the quick form's, or one whose arguments failed on
+  // the way to it): the time the built-ins that wait less the idle time count from.
+  void NoteCallEnd(BuiltinContext& context);
 
  private:
   void CallMath(BuiltinCall& call, std::u16string_view argumentText, BuiltinArguments& args,

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,36 +30,72 @@ bool IgnoreCase(BuiltinCall& call) {
 
 // How POS and BETWEENSTR compare: case ignored unless OPTION SAMESTR, and in Japanese mode
 // a YEN SIGN reads as a backslash.
-values::TextMatch SearchMatch(BuiltinCall& call) {
-  return {.ignoreCase = IgnoreCase(call), .yenIsBackslash = IsJapanese()};
+values::TextMatch SearchMatch(const values::ValueOptions& options) {
+  return {.ignoreCase = !options.sameStr, .yenIsBackslash = IsJapanese()};
 }
 
-// Characters [offset, offset + length) of argument `position`'s text: a string argument
-// shares its storage with the result instead of being copied (see ScriptValue::StringPart).
+values::TextMatch SearchMatch(BuiltinCall& call) {
+  return SearchMatch(call.context.Options());
+}
+
+// A text argument: its text and, for a string, the value that a part of it shares its
+// storage with instead of being copied (see ScriptValue::StringPart).
+struct TextSource {
+  std::u16string_view text;
+  const ScriptValue* string = nullptr;
+
+  ScriptValue Part(std::size_t offset, std::size_t length) const {
+    if (string != nullptr)
+      return ScriptValue::StringPart(*string, offset, length);
+    return ScriptValue::String(text.substr(offset, length));
+  }
+};
+
+TextSource TextOf(const BuiltinArguments& args, int position) {
+  const ScriptValue& value = args.Value(position);
+  return {args.Text(position), value.IsString() ? &value : nullptr};
+}
+
+TextSource TextOf(std::span<const QuickArgument> arguments, std::size_t index) {
+  if (index >= arguments.size() || arguments[index].text == nullptr)
+    return {};
+  return {arguments[index].text->Text(), arguments[index].text};
+}
+
+double NumberOf(std::span<const QuickArgument> arguments, std::size_t index) {
+  return index < arguments.size() ? arguments[index].number : 0.0;
+}
+
+// Characters [offset, offset + length) of argument `position`'s text.
 ScriptValue TextPart(const BuiltinArguments& args, int position, std::size_t offset,
                      std::size_t length) {
-  const ScriptValue& value = args.Value(position);
-  if (value.IsString())
-    return ScriptValue::StringPart(value, offset, length);
-  return ScriptValue::String(args.Text(position).substr(offset, length));
+  return TextOf(args, position).Part(offset, length);
 }
 
 // ---------------------------------------------------------------------------------------
 // COPY, TRIM, CHR, ASC, REPLACE and CHGMOJ
 
-void Copy(BuiltinCall& call) {
-  const std::u16string_view text = call.args.Text(1);
-  const std::int64_t start = std::max<std::int64_t>(call.args.Integer(2), 1);
-  const std::int64_t count = call.args.Integer(3);
-  if (count <= 0 || start > static_cast<std::int64_t>(text.size())) {
-    call.result = ScriptValue::String(std::u16string_view());
-    return;
-  }
+// COPY: `count` characters of the text from the 1-based `start`.
+ScriptValue CopyOf(const TextSource& source, std::int64_t start, std::int64_t count) {
+  const std::u16string_view text = source.text;
+  start = std::max<std::int64_t>(start, 1);
+  if (count <= 0 || start > static_cast<std::int64_t>(text.size()))
+    return ScriptValue::String(std::u16string_view());
   const auto offset = static_cast<std::size_t>(start - 1);
   const std::size_t length = std::min(static_cast<std::size_t>(std::min<std::int64_t>(
                                           count, static_cast<std::int64_t>(text.size()))),
                                       text.size() - offset);
-  call.result = TextPart(call.args, 1, offset, length);
+  return source.Part(offset, length);
+}
+
+void Copy(BuiltinCall& call) {
+  call.result = CopyOf(TextOf(call.args, 1), call.args.Integer(2), call.args.Integer(3));
+}
+
+void QuickCopy(std::span<const QuickArgument> arguments, const values::ValueOptions& /*options*/,
+               ScriptValue& result) {
+  result = CopyOf(TextOf(arguments, 0), ArgumentInteger(NumberOf(arguments, 1)),
+                  ArgumentInteger(NumberOf(arguments, 2)));
 }
 
 void Trim(BuiltinCall& call) {
@@ -203,11 +240,9 @@ void Length(BuiltinCall& call) {
 // The n-th occurrence (from the end for n < 0) of the needle; 1-based, 0 when there is none.
 // Later occurrences start after the first character of the previous one, so they may
 // overlap.
-void Pos(BuiltinCall& call) {
-  const std::u16string_view needle = call.args.Text(1);
-  const std::u16string_view text = call.args.Text(2);
-  const std::int64_t n = call.args.Integer(3);
-  const values::TextMatch match = SearchMatch(call);
+// The position found, 0 for none.
+std::int64_t PosOf(std::u16string_view needle, std::u16string_view text, std::int64_t n,
+                   const values::TextMatch& match) {
   const bool fromEnd = n < 0;
   const std::uint64_t rounds =
       fromEnd ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -219,20 +254,27 @@ void Pos(BuiltinCall& call) {
     else
       at = at == 0 ? kNotFound : values::FindBackward(text, needle, at - 1, match);
   }
-  call.result = IntegerResult(at == kNotFound ? 0 : static_cast<std::int64_t>(at) + 1);
+  return at == kNotFound ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+void Pos(BuiltinCall& call) {
+  call.result = IntegerResult(
+      PosOf(call.args.Text(1), call.args.Text(2), call.args.Integer(3), SearchMatch(call)));
+}
+
+void QuickPos(std::span<const QuickArgument> arguments, const values::ValueOptions& options,
+              ScriptValue& result) {
+  result = IntegerResult(PosOf(TextOf(arguments, 0).text, TextOf(arguments, 1).text,
+                               ArgumentInteger(NumberOf(arguments, 2)), SearchMatch(options)));
 }
 
 // The text between the n-th `from` and the `to` after it; for n < 0, between the n-th `to`
 // from the end and the `from` before it. Empty when either is missing.
-void BetweenStr(BuiltinCall& call) {
-  const std::u16string_view text = call.args.Text(1);
-  const std::u16string_view from = call.args.Text(2);
-  const std::u16string_view to = call.args.Text(3);
-  std::int64_t n = call.args.Integer(4);
-  call.result = ScriptValue();
+ScriptValue BetweenOf(const TextSource& source, std::u16string_view from, std::u16string_view to,
+                      std::int64_t n, const values::TextMatch& match) {
+  const std::u16string_view text = source.text;
   if (n == 0)
     n = 1;
-  const values::TextMatch match = SearchMatch(call);
   const bool fromEnd = n < 0;
   const std::uint64_t rounds =
       fromEnd ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -244,11 +286,11 @@ void BetweenStr(BuiltinCall& call) {
     for (std::uint64_t round = 1; round <= rounds; ++round) {
       const std::size_t fromAt = values::FindForward(text, from, searchFrom, match);
       if (fromAt == kNotFound)
-        return;
+        return {};
       begin = fromAt + from.size();
       const std::size_t toAt = values::FindForward(text, to, begin, match);
       if (toAt == kNotFound)
-        return;
+        return {};
       end = toAt;
       searchFrom = end + to.size();
     }
@@ -258,19 +300,30 @@ void BetweenStr(BuiltinCall& call) {
     std::size_t limit = text.size();
     for (std::uint64_t round = 1; round <= rounds; ++round) {
       if (to.empty() || limit < to.size())
-        return;
+        return {};
       const std::size_t toAt = values::FindBackward(text, to, limit - to.size(), match);
       if (toAt == kNotFound || toAt < from.size())
-        return;
+        return {};
       const std::size_t fromAt = values::FindBackward(text, from, toAt - from.size(), match);
       if (fromAt == kNotFound)
-        return;
+        return {};
       begin = fromAt + from.size();
       end = toAt;
       limit = fromAt;
     }
   }
-  call.result = TextPart(call.args, 1, begin, end - begin);
+  return source.Part(begin, end - begin);
+}
+
+void BetweenStr(BuiltinCall& call) {
+  call.result = BetweenOf(TextOf(call.args, 1), call.args.Text(2), call.args.Text(3),
+                          call.args.Integer(4), SearchMatch(call));
+}
+
+void QuickBetweenStr(std::span<const QuickArgument> arguments, const values::ValueOptions& options,
+                     ScriptValue& result) {
+  result = BetweenOf(TextOf(arguments, 0), TextOf(arguments, 1).text, TextOf(arguments, 2).text,
+                     ArgumentInteger(NumberOf(arguments, 3)), SearchMatch(options));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -288,9 +341,11 @@ void Token(BuiltinCall& call) {
   const bool skip = call.args.Real(3) != 0;
   const bool quotes = call.args.Real(4) != 0;
 
-  const std::optional<ScriptValue> value = context.Evaluate(target);
-  if (!value)
+  // The variable's text is read where it is (not copied) until the rest is assigned back.
+  values::ValueRef held;
+  if (!context.EvaluateInPlace(target, held))
     return;
+  const ScriptValue* value = &held.Get();
   // A string is cut where it is: the token is copied, the rest shares its storage.
   std::optional<std::u16string> made;
   std::u16string_view source;
@@ -551,6 +606,14 @@ void RegisterTextBuiltins(BuiltinRegistry& registry) {
   registry.RegisterBuiltin(u"BETWEENSTR", BetweenStr);
   registry.RegisterBuiltin(u"FORMAT", Format);
   registry.RegisterBuiltin(u"EVAL", Eval);
+
+  using Takes = QuickForm::Takes;
+  registry.RegisterQuick(u"COPY",
+                         {2, 3, {Takes::kText, Takes::kNumber, Takes::kNumber}, QuickCopy});
+  registry.RegisterQuick(u"POS", {2, 3, {Takes::kText, Takes::kText, Takes::kNumber}, QuickPos});
+  registry.RegisterQuick(
+      u"BETWEENSTR",
+      {2, 4, {Takes::kText, Takes::kText, Takes::kText, Takes::kNumber}, QuickBetweenStr});
 }
 
 }  // namespace vesk::builtins

@@ -1,6 +1,8 @@
 // What a built-in sees of the engine during one call (CallContext).
 #include "engine/call_context.h"
 
+#include <array>
+
 #include "builtins/calendar.h"
 #include "engine/interpreter.h"
 
@@ -97,6 +99,78 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
     return false;
   }
   out = value.Take();
+  return true;
+}
+
+bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::ScriptValue& result) {
+  using Takes = builtins::QuickForm::Takes;
+  if (Stopping()) {
+    return false;  // the protocol ends the call
+  }
+  const builtins::QuickForm& form = *target_->quick;
+  const std::vector<values::ArgumentText>& arguments = site_->Arguments();
+  values::EvalFrame& vars = *frame_.vars;
+  const values::ValueOptions& rules = interpreter_.store_.Rules().values;
+  // The values stay where they are: no argument runs script code that could change them.
+  std::array<values::ValueRef, builtins::kMaxQuickArguments> values;
+  std::array<builtins::QuickArgument, builtins::kMaxQuickArguments> quick{};
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const Takes takes = form.takes[k];
+    const FastExpression* fast = target_->fastArguments[k].get();
+    int& misses = target_->fastArgumentMisses[k];
+    if (fast != nullptr && misses < kMissesBeforeGivingUp) {
+      double number = 0;
+      bool byte = false;
+      if (fast->EvaluateNumber(interpreter_.store_, vars, number, byte)) {
+        misses = 0;
+        if (takes != Takes::kNumber) {
+          return false;
+        }
+        quick[k].number = number;
+        continue;
+      }
+      ++misses;
+    }
+    const values::ExpressionTree& tree = *arguments[k].tree;
+    values::ValueRef& value = values[k];
+    bool evaluated = false;
+    if (const values::NameNode* name = PlainName(tree)) {
+      const int line = vars.currentLine;
+      vars.byteTextResult = false;
+      evaluated = interpreter_.store_.Read(vars, name->ref, {}, value) && vars.currentLine == line;
+      if (evaluated && !values::FinishingKeeps(value.Get(), rules)) {
+        return false;
+      }
+    } else {
+      evaluated = interpreter_.evaluator_.EvaluateInPlace(tree, vars, value);
+    }
+    if (!evaluated) {
+      // Reported, as the protocol reports it.
+      result = values::ScriptValue::Byte(0);
+      dispatcher.NoteCallEnd(*this);
+      return true;
+    }
+    const values::ScriptValue& got = value.Get();
+    if (takes == Takes::kText) {
+      if (!got.IsString()) {
+        return false;
+      }
+      quick[k].text = &got;
+    } else if (const double* real = got.IfReal()) {
+      quick[k].number = *real;
+    } else if (const std::optional<double> number =
+                   got.IsNumber() ? values::ToReal(got) : std::nullopt) {
+      quick[k].number = *number;
+    } else {
+      return false;
+    }
+  }
+  if (Stopping()) {
+    result = values::ScriptValue::Byte(0);
+    dispatcher.NoteCallEnd(*this);
+    return true;
+  }
+  dispatcher.CallQuick(form, std::span(quick.data(), arguments.size()), *this, result);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "builtins/builtin_context.h"
+#include "builtins/dispatch.h"
 #include "engine/frame.h"
 #include "engine/functions.h"
 #include "language/expression_tree.h"
@@ -25,6 +26,11 @@ class CallContext final : public builtins::BuiltinContext {
       : interpreter_(interpreter), frame_(frame), site_(site), target_(target) {}
 
   Frame& CallerFrame() { return frame_; }
+
+  // The call of the site's built-in by its quick form (the target has one), when each
+  // argument comes out as a value of the kind its position takes. False, with nothing
+  // reported, when one does not: the argument protocol then makes the call.
+  bool CallQuick(builtins::BuiltinDispatcher& dispatcher, values::ScriptValue& result);
   Interpreter& Engine() { return interpreter_; }
 
   std::optional<values::ScriptValue> Evaluate(std::u16string_view expression) override;

@@ -215,6 +215,22 @@ ResolvedCall Interpreter::ResolveNow(std::u16string_view name, const values::Eva
   return resolved;
 }
 
+const builtins::QuickForm* Interpreter::QuickFormFor(const ResolvedCall& target,
+                                                     const values::CallSite& site) const {
+  const builtins::QuickForm* form = dispatcher_.QuickFormOf(target.builtin);
+  const std::vector<values::ArgumentText>& arguments = site.Arguments();
+  if (form == nullptr || !target.builtinArgumentsAreSites ||
+      arguments.size() < static_cast<std::size_t>(form->minArguments) ||
+      arguments.size() > static_cast<std::size_t>(form->maxArguments)) {
+    return nullptr;
+  }
+  const bool pure = std::ranges::none_of(arguments, [](const values::ArgumentText& argument) {
+    const values::ExpressionTree& tree = *argument.tree;
+    return tree.IsEmpty() || tree.MayCallOut();
+  });
+  return pure ? form : nullptr;
+}
+
 const ResolvedCall* Interpreter::KnownTarget(const values::CallSite& site,
                                              const values::EvalFrame& caller) {
   for (const auto* known = static_cast<const ResolvedCall*>(site.Target()); known != nullptr;
@@ -248,6 +264,7 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
     owner->builtinArgumentsAreSites =
         std::ranges::equal(owner->builtinArguments, site.Arguments(), {}, {},
                            [](const values::ArgumentText& argument) { return argument.text; });
+    owner->quick = QuickFormFor(*owner, site);
   }
   const bool cacheable =
       !site.Name().starts_with(u'.') && Thread().transient == 0 && noUserCalls_ == 0;
@@ -318,6 +335,9 @@ void Interpreter::NotAvailable(Frame& frame, std::u16string_view what, std::u16s
 void Interpreter::CallBuiltin(const ResolvedCall& target, const values::CallSite& site,
                               Frame& caller, values::ScriptValue& result) {
   CallContext context(*this, caller, &site, &target);
+  if (target.quick != nullptr && context.CallQuick(dispatcher_, result)) {
+    return;
+  }
   dispatcher_.Call(target.builtin, target.builtinArguments, context, result);
 }
 

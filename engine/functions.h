@@ -12,6 +12,10 @@
 #include "frontend/compiled_script.h"
 #include "language/expression_tree.h"
 
+namespace vesk::builtins {
+struct QuickForm;
+}  // namespace vesk::builtins
+
 namespace vesk::engine {
 
 // A FUNCTION or PROCEDURE, read from its header line on its first call.
@@ -71,6 +75,9 @@ struct ResolvedCall : values::CallTarget {
   // holding a text, say); from kMissesBeforeGivingUp on, the numeric form is not tried. Run
   // under the engine lock, as the lines' own counters are.
   mutable std::vector<int> fastArgumentMisses;
+  // The built-in's quick form, where the site's arguments fit it (as many as it takes, none
+  // of them running script code); null otherwise.
+  const builtins::QuickForm* quick = nullptr;
   const ResolvedCall* next = nullptr;
 };
 

@@ -384,6 +384,10 @@ class Interpreter final : public values::EvalHost,
   std::optional<FunctionRef> LookupFunction(std::u16string_view name,
                                             const values::EvalFrame& caller, bool raw);
   std::optional<std::u16string> FindDll(std::u16string_view name, const values::EvalFrame& caller);
+  // The quick form of the built-in that the site resolved to, where the site's arguments fit
+  // it; nullptr otherwise.
+  const builtins::QuickForm* QuickFormFor(const ResolvedCall& target,
+                                          const values::CallSite& site) const;
   // What the site resolved to before for callers in that module, or nullptr.
   static const ResolvedCall* KnownTarget(const values::CallSite& site,
                                          const values::EvalFrame& caller);

@@ -266,6 +266,46 @@ TEST_F(DispatchTest, RegistrationByNumberOrNameOfBuiltinsOnly) {
   EXPECT_EQ(registry.RoutineOf(-1), nullptr);
 }
 
+// A quick form must read its arguments as the protocol would: it is refused where the table
+// row reads a position otherwise, and a routine registered later drops it.
+TEST_F(DispatchTest, QuickFormsFitTheirTableRows) {
+  using Takes = QuickForm::Takes;
+  const QuickForm::Routine routine = [](std::span<const QuickArgument>, const values::ValueOptions&,
+                                        ScriptValue&) {};
+  const QuickForm textNumber{2, 2, {Takes::kText, Takes::kNumber}, routine};
+  const QuickForm numberFirst{1, 1, {Takes::kNumber}, routine};
+  struct Case {
+    std::u16string_view name;
+    QuickForm form;
+    bool taken;
+  };
+  const Case cases[] = {
+      {u"COPY", textNumber, true},
+      {u"COPY", {2, 2, {Takes::kText, Takes::kText}, routine}, false},  // a number position
+      {u"COPY", {2, 2, {Takes::kText, Takes::kNumber}, nullptr}, false},
+      {u"COPY", {3, 2, {Takes::kText, Takes::kNumber}, routine}, false},
+      {u"COPY", {0, 5, {}, routine}, false},  // more than the record holds
+      {u"LENGTH", numberFirst, false},        // a text-only position
+      {u"SCKEY", {2, 2, {Takes::kNumber, Takes::kNumber}, routine}, false},  // key letters
+      {u"INT", numberFirst, false},                                          // the math group
+      {u"FGET", {2, 2, {Takes::kNumber, Takes::kNumber}, routine}, false},   // main thread
+      {u"MMV", {2, 2, {Takes::kNumber, Takes::kNumber}, routine}, false},    // waits
+      {u"CHR", numberFirst, true},
+  };
+  for (const Case& c : cases) {
+    BuiltinRegistry registry;
+    ASSERT_TRUE(registry.RegisterBuiltin(c.name, [](BuiltinCall&) {}));
+    EXPECT_EQ(registry.RegisterQuick(c.name, c.form), c.taken)
+        << Describe(ScriptValue::String(c.name));
+    const int number = *FindBuiltin(c.name);
+    EXPECT_EQ(registry.QuickFormOf(number) != nullptr, c.taken);
+    registry.RegisterBuiltin(c.name, [](BuiltinCall&) {});
+    EXPECT_EQ(registry.QuickFormOf(number), nullptr);
+  }
+  BuiltinRegistry empty;
+  EXPECT_FALSE(empty.RegisterQuick(u"COPY", textNumber));  // no routine yet
+}
+
 TEST_F(DispatchTest, AFailingRoutineKeepsItsResultSoFarAndReportsItsOwnMessage) {
   harness_.registry.RegisterBuiltin(u"GETID", [](BuiltinCall& call) {
     call.result = ScriptValue::String(u"part");
