@@ -990,8 +990,13 @@ bool IsPlain(const Operand& operand) {
                                     : SharedText::ScanPlain(operand.text));
 }
 
-int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options) {
+// The order of the two operands as texts; when only equality is asked, any non-zero result
+// stands for "differs".
+int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options,
+                  bool equalityOnly) {
   if (IsPlain(left) && IsPlain(right)) {
+    if (equalityOnly && left.text.size() != right.text.size())
+      return 1;  // upper-casing ASCII keeps the length
     return CompareAscii(left.text, right.text, options.sameStr);
   }
   const std::string a = ComparableBytes(left, options);
@@ -1040,7 +1045,8 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
   using Form = Operand::Form;
   if (a.form == Form::kText || a.form == Form::kBytes || b.form == Form::kText ||
       b.form == Form::kBytes) {
-    const int order = CompareAsText(a, b, options);
+    const bool equalityOnly = op == CompareOperator::kEqual || op == CompareOperator::kNotEqual;
+    const int order = CompareAsText(a, b, options, equalityOnly);
     return ScriptValue::Byte(Holds(op, order<0, order == 0, order> 0) ? 1 : 0);
   }
   if (a.form == Form::kNumber && b.form == Form::kNumber) {
