@@ -1093,7 +1093,9 @@ void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& option
     return;
   }
   if (value.IsString() && !value.EscapesExpanded()) {
-    ExpandEscapesInPlace(value.MutableText(), options.specialChar);
+    // A text without an escape is left where it is: it may be shared, or held in one piece.
+    if (value.Text().find(u"<#") != std::u16string_view::npos)
+      ExpandEscapesInPlace(value.MutableText(), options.specialChar);
     value.MarkEscapesExpanded();
   }
 }
