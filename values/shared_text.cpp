@@ -109,15 +109,7 @@ void SharedText::ReleaseBlock(Block* block) noexcept {
   }
 }
 
-std::u16string& SharedText::Mutable() {
-  if (size_ == kInBlock) {
-    const Slice& part = payload_.part;
-    if (part.length == kWhole && part.block->holdsString &&
-        part.block->refs.load(std::memory_order_acquire) == 1) {
-      part.block->plain.store(kUnknown, std::memory_order_relaxed);
-      return static_cast<StringBlock*>(part.block)->text;
-    }
-  }
+std::u16string& SharedText::MutableCopy() {
   // A text that is shared, a part, or kept in units is copied into a string of its own once;
   // it grows where it is from then on.
   StringBlock* block = NewStringBlock();

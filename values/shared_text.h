@@ -70,7 +70,17 @@ class SharedText {
 
   // The text to change where it is: storage of its own first (a shared block or a part is
   // copied once), so no other holder sees the change.
-  std::u16string& Mutable();
+  std::u16string& Mutable() {
+    if (size_ == kInBlock) {
+      const Slice& part = payload_.part;
+      if (part.length == kWhole && part.block->holdsString &&
+          part.block->refs.load(std::memory_order_acquire) == 1) {
+        part.block->plain.store(kUnknown, std::memory_order_relaxed);
+        return static_cast<StringBlock*>(part.block)->text;
+      }
+    }
+    return MutableCopy();
+  }
 
   // Characters [offset, offset + length) of the text (the caller keeps them inside it). A
   // long part that is a good share of its block shares the block; others are copied, so a
@@ -127,6 +137,8 @@ class SharedText {
     size_ = 0;
   }
   static void ReleaseBlock(Block* block) noexcept;
+  // Mutable when the text is not a string of this holder's own: a copy that is.
+  std::u16string& MutableCopy();
   bool RememberPlain() const;
   void SetBlock(Block* block, std::size_t offset, std::size_t length) noexcept {
     payload_.part = Slice{block, offset, length};

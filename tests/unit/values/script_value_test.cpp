@@ -371,10 +371,19 @@ TEST(TextForm, RealsInGeneralFormat) {
       {std::numeric_limits<double>::infinity(), u"INF"},
       {-7, u"-7"},
       {-999999999999999, u"-999999999999999"},
+      {10, u"10"},
+      {-10, u"-10"},
+      {99, u"99"},
+      {1234567, u"1234567"},
+      {-100, u"-100"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RealToText(c.value), c.text) << c.value;
     EXPECT_EQ(ToText(ScriptValue::Real(c.value)), c.text) << c.value;
+    char16_t scratch[kTextFormScratch];
+    if (std::u16string_view view; TextFormView(ScriptValue::Real(c.value), scratch, view)) {
+      EXPECT_EQ(view, c.text) << c.value;
+    }
   }
 }
 
