@@ -112,8 +112,9 @@ void SharedText::ReleaseBlock(Block* block) noexcept {
 std::u16string& SharedText::MutableCopy() {
   // A text that is shared, a part, or kept in units is copied into a string of its own once;
   // it grows where it is from then on.
+  std::u16string text(View());
   StringBlock* block = NewStringBlock();
-  block->text.assign(View());
+  block->text = std::move(text);
   Release();
   SetBlock(block, 0, kWhole);
   return block->text;
