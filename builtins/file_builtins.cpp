@@ -88,7 +88,7 @@ void PadLines(std::vector<std::u16string>& lines, std::int64_t count) {
 ScriptValue ColumnValue(std::u16string_view text) {
   if (values::IsNumericText(text, true, false))
     return ScriptValue::ByteString(values::AnsiCodecInUse().Encode(text));
-  return ScriptValue::String(std::u16string(text));
+  return ScriptValue::String(text);
 }
 
 // The result of work(), or false when memory ran out on the way (the text of a file held as

@@ -89,10 +89,7 @@ void NormaliseForAdd(AddOperand& operand, const ScriptValue& other) {
 
 // The two texts as one text value in out, made in one piece.
 void Join(std::u16string_view head, std::u16string_view tail, ValueRef& out) {
-  std::u16string text;
-  text.reserve(head.size() + tail.size());
-  text.append(head).append(tail);
-  out.OwnText(std::move(text));
+  out.Own(ScriptValue::JoinedString(head, tail));
 }
 
 // The text forms of both joined in out; false when one has none.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "values/unicode.h"
@@ -43,25 +44,17 @@ std::uint64_t HashOf(std::u16string_view key) {
   return h ^ (h >> 32);
 }
 
-// A slot holds the high half of the entry's hash and the entry's index plus kEntryBase; the
-// two values below that mark empty and removed slots. With the hash in the slot, a search
-// looks only at the entry it is after.
-constexpr std::uint64_t kEmptySlot = 0;
-constexpr std::uint64_t kRemovedSlot = 1;
-constexpr std::uint64_t kEntryBase = 2;
-constexpr std::uint64_t kHashHalf = 0xFFFFFFFF00000000ull;
+// A slot holds the entry's index plus kEntryBase in its low bits and, above them, the top bits
+// of the entry's hash; the two values below that mark empty and removed slots. With a part of
+// the hash in the slot, a search looks only at the entry it is after, and with four bytes a
+// slot the slot array stays small enough for the cache.
+constexpr std::uint32_t kEmptySlot = 0;
+constexpr std::uint32_t kRemovedSlot = 1;
+constexpr std::uint32_t kEntryBase = 2;
 constexpr std::size_t kFirstSlots = 16;
 constexpr std::uint32_t kFirstBlock = 16;
 
-std::uint64_t SlotFor(std::uint32_t index, std::uint64_t hash) {
-  return (hash & kHashHalf) | (index + kEntryBase);
-}
-
-std::uint32_t EntryOfSlot(std::uint64_t slot) {
-  return static_cast<std::uint32_t>((slot & ~kHashHalf) - kEntryBase);
-}
-
-bool HoldsEntry(std::uint64_t slot) {
+bool HoldsEntry(std::uint32_t slot) {
   return slot >= kEntryBase;
 }
 
@@ -95,6 +88,7 @@ TSZHash::TSZHash(TSZHash&& other) noexcept
       freeEntries_(std::move(other.freeEntries_)),
       slots_(std::move(other.slots_)),
       usedSlots_(std::exchange(other.usedSlots_, 0)),
+      indexBits_(other.indexBits_),
       keys_(std::move(other.keys_)) {
   other.blocks_.clear();
   other.freeEntries_.clear();
@@ -112,6 +106,7 @@ TSZHash& TSZHash::operator=(TSZHash&& other) noexcept {
     freeEntries_ = std::move(other.freeEntries_);
     slots_ = std::move(other.slots_);
     usedSlots_ = std::exchange(other.usedSlots_, 0);
+    indexBits_ = other.indexBits_;
     keys_ = std::move(other.keys_);
     other.blocks_.clear();
     other.freeEntries_.clear();
@@ -159,16 +154,29 @@ std::uint32_t TSZHash::NewEntry() {
   return index;
 }
 
+std::uint32_t TSZHash::HashPartOf(std::uint64_t hash) const {
+  // The top bits: the slot position comes from the low ones.
+  return static_cast<std::uint32_t>(hash >> (32 + indexBits_));
+}
+
+std::uint32_t TSZHash::SlotFor(std::uint32_t index, std::uint64_t hash) const {
+  return (HashPartOf(hash) << indexBits_) | (index + kEntryBase);
+}
+
+std::uint32_t TSZHash::EntryOfSlot(std::uint32_t slot) const {
+  return (slot & ((std::uint32_t{1} << indexBits_) - 1)) - kEntryBase;
+}
+
 std::size_t TSZHash::SlotOf(std::u16string_view folded, std::uint64_t hash) const {
   if (slots_.empty())
     return kNoSlot;
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t half = hash & kHashHalf;
+  const std::uint32_t part = HashPartOf(hash);
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const std::uint64_t slot = slots_[at];
+    const std::uint32_t slot = slots_[at];
     if (slot == kEmptySlot)
       return kNoSlot;
-    if (HoldsEntry(slot) && (slot & kHashHalf) == half) {
+    if (HoldsEntry(slot) && slot >> indexBits_ == part) {
       const Entry& entry = EntryAt(EntryOfSlot(slot));
       if (entry.hash == hash && entry.key == folded)
         return at;
@@ -192,6 +200,12 @@ void TSZHash::Rebuild(std::size_t live) {
   std::size_t size = kFirstSlots;
   while (size < 2 * live)
     size *= 2;
+  // An index reaches no further than the entries made so far, or than the slots (an entry is
+  // made only when every entry is in use, which the slots' load keeps below their number).
+  const std::size_t indexes = std::max<std::size_t>(entryCount_ + kEntryBase, size);
+  if (indexes >= std::size_t{1} << 31)  // a slot keeps at least one bit of the hash
+    throw std::length_error("hash table too large");
+  indexBits_ = static_cast<int>(std::bit_width(indexes));
   slots_.assign(size, kEmptySlot);
   usedSlots_ = 0;
   // The entries in the order they lie (the free ones, handed out again later, left out): their
@@ -213,7 +227,7 @@ void TSZHash::Adopt(const TSZHash& other) {
   if (other.keys_.empty())
     return;
   Rebuild(other.keys_.size());
-  for (const std::uint64_t slot : other.slots_) {
+  for (const std::uint32_t slot : other.slots_) {
     if (!HoldsEntry(slot))
       continue;
     const Entry& from = other.EntryAt(EntryOfSlot(slot));

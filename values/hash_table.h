@@ -82,11 +82,15 @@ class TSZHash {
 
   // Entries live in blocks of 16, 32, 64, ... that never move; an entry of a removed key
   // is handed out again. The slots, a power of two of them, find an entry by the hash of its
-  // key: an empty slot ends a search, a removed one does not.
+  // key: an empty slot ends a search, a removed one does not. A slot holds the entry's index
+  // in its low indexBits_ bits and the top bits of the entry's hash above them.
   Entry& EntryAt(std::uint32_t index) const;
   std::uint32_t NewEntry();
   // The slot that holds the key, or kNoSlot.
   std::size_t SlotOf(std::u16string_view folded, std::uint64_t hash) const;
+  std::uint32_t SlotFor(std::uint32_t index, std::uint64_t hash) const;
+  std::uint32_t EntryOfSlot(std::uint32_t slot) const;
+  std::uint32_t HashPartOf(std::uint64_t hash) const;
   // Places an entry in the first free slot of its hash.
   void Place(std::uint32_t index, std::uint64_t hash);
   // The slots anew for this many live entries (removed slots go).
@@ -101,8 +105,10 @@ class TSZHash {
   std::vector<std::unique_ptr<Entry, BlockDeleter>> blocks_;
   std::uint32_t entryCount_ = 0;  // entries made so far, the free ones included
   std::vector<std::uint32_t> freeEntries_;
-  std::vector<std::uint64_t> slots_;
-  std::size_t usedSlots_ = 0;  // slots that are not empty: entries and removed ones
+  std::vector<std::uint32_t> slots_;
+  std::size_t usedSlots_ = 0;
+  int indexBits_ = 31;  // set by Rebuild for the entries made before the next one  // slots that
+                        // are not empty: entries and removed ones
   std::vector<std::u16string> keys_;
 };
 

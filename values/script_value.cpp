@@ -581,28 +581,40 @@ std::u16string AsciiToText(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
-// The digits of a whole real below 10^15 (what FormatReal gives it) at out, which has room
-// for kTextFormScratch units; their count, or 0 when the real is no such number.
-std::size_t WholeRealDigits(double real, char16_t* out) {
+// The digits of a whole real below 10^15 (what FormatReal gives it), written so that they end
+// where the kTextFormScratch units at scratch end; the view of them, or an empty view when the
+// real is no such number.
+std::u16string_view WholeRealDigits(double real, char16_t* scratch) {
   if (!(std::fabs(real) < 1e15))
-    return 0;
+    return {};
   const auto whole = static_cast<long long>(real);
   if (static_cast<double>(whole) != real)
-    return 0;
+    return {};
   unsigned long long rest = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
                                       : static_cast<unsigned long long>(whole);
-  std::size_t count = whole < 0 ? 2 : 1;  // the sign and the first digit
-  for (unsigned long long left = rest / 10; left != 0; left /= 10)
-    ++count;
-  // The digits from the last one backwards, straight where they go.
-  char16_t* at = out + count;
-  do {
-    *--at = static_cast<char16_t>(u'0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
+  // From the last digit backwards, two at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char16_t* const end = scratch + kTextFormScratch;
+  char16_t* at = end;
+  while (rest >= 100) {
+    const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+    rest /= 100;
+    *--at = static_cast<char16_t>(kPairs[pair + 1]);
+    *--at = static_cast<char16_t>(kPairs[pair]);
+  }
+  if (rest >= 10) {
+    const auto pair = static_cast<std::size_t>(rest) * 2;
+    *--at = static_cast<char16_t>(kPairs[pair + 1]);
+    *--at = static_cast<char16_t>(kPairs[pair]);
+  } else {
+    *--at = static_cast<char16_t>(u'0' + rest);
+  }
   if (whole < 0)
     *--at = u'-';
-  return count;
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
 std::string FormatReal(double value, int significantDigits) {
@@ -765,9 +777,10 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
       return std::nullopt;
     case ValueKind::kReal: {
       // The digits of a whole number straight into the text (what FormatReal gives it).
-      char16_t digits[kTextFormScratch];
-      if (const std::size_t count = WholeRealDigits(value.RealPayload(), digits))
-        return std::u16string(digits, count);
+      char16_t scratch[kTextFormScratch];
+      if (const std::u16string_view digits = WholeRealDigits(value.RealPayload(), scratch);
+          !digits.empty())
+        return std::u16string(digits);
       return AsciiToText(NumberText(value));
     }
     default:
@@ -777,10 +790,10 @@ std::optional<std::u16string> ToText(const ScriptValue& value) {
 
 bool WholeRealTextForm(double real, std::span<char16_t, kTextFormScratch> scratch,
                        std::u16string_view& view) {
-  const std::size_t count = WholeRealDigits(real, scratch.data());
-  if (count == 0)
+  const std::u16string_view digits = WholeRealDigits(real, scratch.data());
+  if (digits.empty())
     return false;
-  view = std::u16string_view(scratch.data(), count);
+  view = digits;
   return true;
 }
 
@@ -990,8 +1003,13 @@ bool IsPlain(const Operand& operand) {
                                     : SharedText::ScanPlain(operand.text));
 }
 
-int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options) {
+// The order of the two operands as texts; when only equality is asked, any non-zero result
+// stands for "differs".
+int CompareAsText(const Operand& left, const Operand& right, const ValueOptions& options,
+                  bool equalityOnly) {
   if (IsPlain(left) && IsPlain(right)) {
+    if (equalityOnly && left.text.size() != right.text.size())
+      return 1;  // upper-casing ASCII keeps the length
     return CompareAscii(left.text, right.text, options.sameStr);
   }
   const std::string a = ComparableBytes(left, options);
@@ -1040,7 +1058,8 @@ std::optional<ScriptValue> CompareValues(const ScriptValue& left, const ScriptVa
   using Form = Operand::Form;
   if (a.form == Form::kText || a.form == Form::kBytes || b.form == Form::kText ||
       b.form == Form::kBytes) {
-    const int order = CompareAsText(a, b, options);
+    const bool equalityOnly = op == CompareOperator::kEqual || op == CompareOperator::kNotEqual;
+    const int order = CompareAsText(a, b, options, equalityOnly);
     return ScriptValue::Byte(Holds(op, order<0, order == 0, order> 0) ? 1 : 0);
   }
   if (a.form == Form::kNumber && b.form == Form::kNumber) {
@@ -1087,7 +1106,9 @@ void FinishExpressionValueInPlace(ScriptValue& value, const ValueOptions& option
     return;
   }
   if (value.IsString() && !value.EscapesExpanded()) {
-    ExpandEscapesInPlace(value.MutableText(), options.specialChar);
+    // A text without an escape is left where it is: it may be shared, or held in one piece.
+    if (value.Text().find(u"<#") != std::u16string_view::npos)
+      ExpandEscapesInPlace(value.MutableText(), options.specialChar);
     value.MarkEscapesExpanded();
   }
 }

@@ -115,6 +115,10 @@ class ScriptValue {
     return ScriptValue(ValueKind::kString, SharedText(text));
   }
   static ScriptValue String(const char16_t* text) { return String(std::u16string_view(text)); }
+  // The string of the two texts one after the other, made in one piece.
+  static ScriptValue JoinedString(std::u16string_view head, std::u16string_view tail) {
+    return ScriptValue(ValueKind::kString, SharedText::Joined(head, tail));
+  }
   // Characters [offset, offset + length) of a string (inside its text), without copying a
   // long text (see SharedText::Part). A part of a text whose escapes were expanded has none
   // left to expand either.

@@ -2,6 +2,7 @@
 #include "values/shared_text.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vesk::values {
@@ -15,26 +16,54 @@ constexpr std::size_t kSharedPartFraction = 4;
 
 }  // namespace
 
+SharedText::Block* SharedText::NewUnitsBlock(std::size_t length) {
+  static_assert(sizeof(Block) % alignof(char16_t) == 0);
+  void* memory = ::operator new(sizeof(Block) + length * sizeof(char16_t));
+  Block* block = new (memory) Block;
+  block->length = length;
+  return block;
+}
+
+SharedText::StringBlock* SharedText::NewStringBlock() {
+  StringBlock* block = new StringBlock;
+  block->holdsString = true;
+  return block;
+}
+
+char16_t* SharedText::MakeRoom(std::size_t length) {
+  if (length <= kInline) {
+    size_ = static_cast<std::uint8_t>(length);
+    return payload_.units;
+  }
+  Block* block = NewUnitsBlock(length);
+  SetBlock(block, 0, kWhole);
+  return const_cast<char16_t*>(BlockUnits(block));
+}
+
 SharedText::SharedText(std::u16string&& text) {
   if (text.size() <= kInline) {
     text.copy(payload_.units, text.size());
     size_ = static_cast<std::uint8_t>(text.size());
     return;
   }
-  Block* block = new Block;
+  StringBlock* block = NewStringBlock();
   block->text = std::move(text);
   SetBlock(block, 0, kWhole);
 }
 
 SharedText::SharedText(std::u16string_view text) {
-  if (text.size() <= kInline) {
-    text.copy(payload_.units, text.size());
-    size_ = static_cast<std::uint8_t>(text.size());
-    return;
-  }
-  Block* block = new Block;
-  block->text.assign(text);
-  SetBlock(block, 0, kWhole);
+  if (!text.empty())
+    std::memcpy(MakeRoom(text.size()), text.data(), text.size() * sizeof(char16_t));
+}
+
+SharedText SharedText::Joined(std::u16string_view head, std::u16string_view tail) {
+  SharedText joined;
+  char16_t* units = joined.MakeRoom(head.size() + tail.size());
+  if (!head.empty())
+    std::memcpy(units, head.data(), head.size() * sizeof(char16_t));
+  if (!tail.empty())
+    std::memcpy(units + head.size(), tail.data(), tail.size() * sizeof(char16_t));
+  return joined;
 }
 
 bool SharedText::ScanPlain(std::u16string_view text) {
@@ -64,26 +93,28 @@ bool SharedText::RememberPlain() const {
   const Slice& part = payload_.part;
   // The whole block's answer serves every part of it when it is yes; a part of a block that
   // is not plain may still be.
-  const bool whole = ScanPlain(part.block->text);
+  const bool whole = ScanPlain(WholeText(part.block));
   part.block->plain.store(whole ? kPlain : kNotPlain, std::memory_order_relaxed);
   return whole || (part.length != kWhole && ScanPlain(View()));
 }
 
 void SharedText::ReleaseBlock(Block* block) noexcept {
-  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete block;
+  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  if (block->holdsString) {
+    delete static_cast<StringBlock*>(block);
+  } else {
+    block->~Block();
+    ::operator delete(block);
+  }
 }
 
-std::u16string& SharedText::Mutable() {
-  if (size_ == kInBlock) {
-    const Slice& part = payload_.part;
-    if (part.length == kWhole && part.block->refs.load(std::memory_order_acquire) == 1) {
-      part.block->plain.store(kUnknown, std::memory_order_relaxed);
-      return part.block->text;
-    }
-  }
-  Block* block = new Block;
-  block->text.assign(View());
+std::u16string& SharedText::MutableCopy() {
+  // A text that is shared, a part, or kept in units is copied into a string of its own once;
+  // it grows where it is from then on.
+  std::u16string text(View());
+  StringBlock* block = NewStringBlock();
+  block->text = std::move(text);
   Release();
   SetBlock(block, 0, kWhole);
   return block->text;
@@ -92,7 +123,7 @@ std::u16string& SharedText::Mutable() {
 SharedText SharedText::Part(std::size_t offset, std::size_t length) const {
   if (size_ == kInBlock && length >= kShortestSharedPart) {
     const Slice& part = payload_.part;
-    if (length >= part.block->text.size() / kSharedPartFraction) {
+    if (length >= WholeText(part.block).size() / kSharedPartFraction) {
       SharedText shared;
       part.block->refs.fetch_add(1, std::memory_order_relaxed);
       shared.SetBlock(part.block, (part.length == kWhole ? 0 : part.offset) + offset, length);

@@ -1,5 +1,7 @@
 // The storage of a script text: short texts inline, longer ones in a block that copies share
-// (a copy costs the same whatever the length) and that a part of the text can share too.
+// (a copy costs the same whatever the length) and that a part of the text can share too. A
+// block made from characters holds them after its header (one allocation); a block taken
+// from a string, or changed where it is, holds the string.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,8 @@ class SharedText {
   SharedText() noexcept = default;
   explicit SharedText(std::u16string&& text);
   explicit SharedText(std::u16string_view text);
+  // The two texts one after the other, made in one piece.
+  static SharedText Joined(std::u16string_view head, std::u16string_view tail);
   SharedText(const SharedText& other) noexcept : size_(other.size_) { CopyPayload(other); }
   SharedText(SharedText&& other) noexcept : size_(other.size_) {
     std::memcpy(&payload_, &other.payload_, sizeof payload_);
@@ -45,8 +49,8 @@ class SharedText {
       return {payload_.units, size_};
     const Slice& part = payload_.part;
     if (part.length == kWhole)
-      return part.block->text;
-    return {part.block->text.data() + part.offset, part.length};
+      return WholeText(part.block);
+    return {BlockUnits(part.block) + part.offset, part.length};
   }
   std::size_t Size() const { return View().size(); }
 
@@ -66,7 +70,17 @@ class SharedText {
 
   // The text to change where it is: storage of its own first (a shared block or a part is
   // copied once), so no other holder sees the change.
-  std::u16string& Mutable();
+  std::u16string& Mutable() {
+    if (size_ == kInBlock) {
+      const Slice& part = payload_.part;
+      if (part.length == kWhole && part.block->holdsString &&
+          part.block->refs.load(std::memory_order_acquire) == 1) {
+        part.block->plain.store(kUnknown, std::memory_order_relaxed);
+        return static_cast<StringBlock*>(part.block)->text;
+      }
+    }
+    return MutableCopy();
+  }
 
   // Characters [offset, offset + length) of the text (the caller keeps them inside it). A
   // long part that is a good share of its block shares the block; others are copied, so a
@@ -81,8 +95,27 @@ class SharedText {
   struct Block {
     std::atomic<std::size_t> refs{1};
     std::atomic<std::uint8_t> plain{kUnknown};  // forgotten whenever the text may change
+    bool holdsString = false;  // a StringBlock; otherwise `length` units follow the header
+    std::size_t length = 0;
+  };
+  struct StringBlock : Block {
     std::u16string text;
   };
+  static std::u16string_view WholeText(const Block* block) {
+    if (block->holdsString)
+      return static_cast<const StringBlock*>(block)->text;
+    return {reinterpret_cast<const char16_t*>(block + 1), block->length};
+  }
+  static const char16_t* BlockUnits(const Block* block) {
+    if (block->holdsString)
+      return static_cast<const StringBlock*>(block)->text.data();
+    return reinterpret_cast<const char16_t*>(block + 1);
+  }
+  // A block for this many units, which the caller writes.
+  static Block* NewUnitsBlock(std::size_t length);
+  static StringBlock* NewStringBlock();
+  // A text of this many units: inline, or in a new block; the caller writes the units.
+  char16_t* MakeRoom(std::size_t length);
   struct Slice {
     Block* block;
     std::size_t offset;
@@ -104,6 +137,8 @@ class SharedText {
     size_ = 0;
   }
   static void ReleaseBlock(Block* block) noexcept;
+  // Mutable when the text is not a string of this holder's own: a copy that is.
+  std::u16string& MutableCopy();
   bool RememberPlain() const;
   void SetBlock(Block* block, std::size_t offset, std::size_t length) noexcept {
     payload_.part = Slice{block, offset, length};

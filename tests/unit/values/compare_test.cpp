@@ -132,6 +132,27 @@ TEST(CompareValues, CaseAndEscapes) {
     Check(c);
 }
 
+// Plain texts of different lengths are unequal without a look at their units; texts with an
+// escape or beyond ASCII may still be equal to a text of another length.
+TEST(CompareValues, EqualityOfTextsOfOtherLengths) {
+  const std::u16string lower(3000, u'k');
+  const std::u16string upper(3000, u'K');
+  const Case cases[] = {
+      {"longer", Str(u"abc"), Op::kEqual, Str(u"abcd"), 0},
+      {"longer, not equal", Str(u"abcd"), Op::kNotEqual, Str(u"abc"), 1},
+      {"empty", Str(u""), Op::kEqual, Str(u""), 1},
+      {"empty against blank", Str(u""), Op::kNotEqual, Str(u" "), 1},
+      {"long, case ignored", Str(lower), Op::kEqual, Str(upper), 1},
+      {"long, one more unit", Str(lower), Op::kEqual, Str(upper + u"K"), 0},
+      {"long, embedded NUL", Str(lower + u'\0'), Op::kEqual, Str(upper), 0},
+      {"escape of another length", Str(u"a<#TAB>"), Op::kEqual, Str(u"a\t"), 1},
+      {"escape, not equal", Str(u"a<#TAB>"), Op::kNotEqual, Str(u"A\t"), 0},
+      {"long escape", Str(lower + u"<#CR>"), Op::kEqual, Str(upper + u"\r\n"), 1},
+  };
+  for (const Case& c : cases)
+    Check(c);
+}
+
 // Long texts remember that they are plain ASCII; a change in place or a part cut from a text
 // that is not plain must be judged again.
 TEST(CompareValues, LongTextsJudgedAgainAfterAChange) {

@@ -155,6 +155,40 @@ TEST(TSZHash, ValuesStayWhereTheyAre) {
   EXPECT_EQ(table.Count(), 5500u);
 }
 
+// Slots are rebuilt for the keys in use, while entries of removed keys keep their indexes
+// and are handed out again: a table emptied down to a few keys, whose slots then shrink while
+// keys come and go, must still tell every entry apart.
+TEST(TSZHash, ChurnAfterNearlyEmptying) {
+  TSZHash table;
+  const auto key = [](const char* stem, int i) { return Utf8ToUtf16(stem + std::to_string(i)); };
+  for (int i = 0; i < 6000; ++i)
+    table.Set(key("a", i), ScriptValue::Real(i));
+  for (int i = 0; i < 6000; ++i) {
+    if (i % 1000 != 0)
+      table.Remove(key("a", i));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    table.Set(key("c", i), ScriptValue::Real(-i));
+    if (i % 10 != 0)
+      table.Remove(key("c", i));
+  }
+  ASSERT_EQ(table.Count(), 6u + 2000u);
+  for (int i = 0; i < 6000; ++i) {
+    const ScriptValue* value = table.Find(key("A", i));
+    ASSERT_EQ(value != nullptr, i % 1000 == 0) << i;
+    if (value != nullptr) {
+      EXPECT_EQ(value->RealPayload(), i);
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const ScriptValue* value = table.Find(key("C", i));
+    ASSERT_EQ(value != nullptr, i % 10 == 0) << i;
+    if (value != nullptr) {
+      EXPECT_EQ(value->RealPayload(), -i);
+    }
+  }
+}
+
 TEST(TSZHash, BucketCounts) {
   struct Case {
     int requested;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -202,6 +203,49 @@ TEST(SharedTexts, CopiesAndPartsAreIndependentValues) {
               ScriptValue::String(long_text.substr(0, 4999) + u"e"));
 }
 
+// A long text is held in one piece when made from characters or joined, and in a string
+// when taken from one: every way of making it gives the same value, whose copies, parts and
+// changes behave alike, across the inline length and with units a fast path could miss.
+TEST(SharedTexts, EveryWayOfMakingATextBehavesAlike) {
+  const std::u16string odd = std::u16string(u"a\0b") + u"\U0001F600\u00E9<#" + u"\0";
+  const std::u16string texts[] = {u"",
+                                  u"x",
+                                  std::u16string(12, u'q'),
+                                  std::u16string(13, u'q'),
+                                  odd,
+                                  std::u16string(300, u'z') + odd,
+                                  std::u16string(5000, u'w')};
+  for (const std::u16string& text : texts) {
+    for (std::size_t cut = 0; cut <= text.size();
+         cut += std::max<std::size_t>(1, text.size() / 3)) {
+      const std::u16string_view head = std::u16string_view(text).substr(0, cut);
+      const std::u16string_view tail = std::u16string_view(text).substr(cut);
+      const ScriptValue made[] = {ScriptValue::String(std::u16string(text)),
+                                  ScriptValue::String(std::u16string_view(text)),
+                                  ScriptValue::JoinedString(head, tail)};
+      for (const ScriptValue& value : made) {
+        SCOPED_TRACE(::testing::Message() << text.size() << " " << cut);
+        EXPECT_EQ(value.Text(), text);
+        EXPECT_TRUE(value == made[0]);
+        EXPECT_EQ(value.IsPlainText(), SharedText::ScanPlain(text));
+        ScriptValue copy = value;
+        copy.MutableText() += u"\u00FF";
+        EXPECT_EQ(value.Text(), text);
+        EXPECT_EQ(copy.Text(), text + u"\u00FF");
+        EXPECT_FALSE(copy.IsPlainText());
+        if (text.size() >= 2) {
+          const ScriptValue part = ScriptValue::StringPart(value, 1, text.size() - 1);
+          EXPECT_EQ(part.Text(), text.substr(1));
+          ScriptValue grown = part;
+          grown.MutableText().append(u"!");
+          EXPECT_EQ(part.Text(), text.substr(1));
+          EXPECT_EQ(grown.Text(), text.substr(1) + u"!");
+        }
+      }
+    }
+  }
+}
+
 TEST(NumericText, Rules) {
   const std::u16string digits32(32, u'7');
   const std::u16string dotAt20 = std::u16string(19, u'1') + u"." + std::u16string(20, u'2');
@@ -327,10 +371,19 @@ TEST(TextForm, RealsInGeneralFormat) {
       {std::numeric_limits<double>::infinity(), u"INF"},
       {-7, u"-7"},
       {-999999999999999, u"-999999999999999"},
+      {10, u"10"},
+      {-10, u"-10"},
+      {99, u"99"},
+      {1234567, u"1234567"},
+      {-100, u"-100"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RealToText(c.value), c.text) << c.value;
     EXPECT_EQ(ToText(ScriptValue::Real(c.value)), c.text) << c.value;
+    char16_t scratch[kTextFormScratch];
+    if (std::u16string_view view; TextFormView(ScriptValue::Real(c.value), scratch, view)) {
+      EXPECT_EQ(view, c.text) << c.value;
+    }
   }
 }
 
