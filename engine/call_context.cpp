@@ -92,22 +92,42 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
   // Taken from where it is: a variable's long text is shared once, not copied on the way.
   values::ValueRef value;
   if (const values::NameNode* name = target_->plainArguments[index]) {
-    // What the evaluator does for a name alone, without walking a tree.
-    values::EvalFrame& vars = *frame_.vars;
-    const int line = vars.currentLine;
-    vars.byteTextResult = false;
-    if (!interpreter_.store_.Read(vars, name->ref, {}, value) || vars.currentLine != line) {
-      return false;  // reported
-    }
-    const values::ValueOptions& rules = interpreter_.store_.Rules().values;
-    if (!values::FinishingKeeps(value.Get(), rules)) {
-      values::FinishExpressionValueInPlace(value.Mutable(), rules);
+    if (!ReadName(*name, value)) {
+      return false;
     }
   } else if (!interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, value)) {
     return false;
   }
   out = value.Take();
   return true;
+}
+
+// What the evaluator does for a name alone, without walking a tree.
+bool CallContext::ReadName(const values::NameNode& name, values::ValueRef& out) {
+  values::EvalFrame& vars = *frame_.vars;
+  const int line = vars.currentLine;
+  vars.byteTextResult = false;
+  if (!interpreter_.store_.Read(vars, name.ref, {}, out) || vars.currentLine != line) {
+    return false;  // reported
+  }
+  const values::ValueOptions& rules = interpreter_.store_.Rules().values;
+  if (!values::FinishingKeeps(out.Get(), rules)) {
+    values::FinishExpressionValueInPlace(out.Mutable(), rules);
+  }
+  return true;
+}
+
+std::optional<std::size_t> CallContext::SiteArgumentOf(std::u16string_view text) const {
+  if (target_ == nullptr || !target_->builtinArgumentsAreSites) {
+    return std::nullopt;
+  }
+  const std::vector<std::u16string_view>& arguments = target_->builtinArguments;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    if (arguments[k] == text) {
+      return k;
+    }
+  }
+  return std::nullopt;
 }
 
 bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::ScriptValue& result) {
@@ -183,6 +203,12 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
 }
 
 bool CallContext::EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
+  if (const std::optional<std::size_t> at = SiteArgumentOf(expression)) {
+    if (const values::NameNode* name = target_->plainArguments[*at]) {
+      nextArgument_ = *at + 1;  // as TreeOf leaves it
+      return ReadName(*name, out);
+    }
+  }
   const FastExpression* fast = nullptr;
   const values::ExpressionTree& tree = TreeOf(expression, fast);
   return interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, out);
@@ -226,6 +252,13 @@ std::optional<std::size_t> CallContext::HashTableSize(std::u16string_view name) 
 }
 
 bool CallContext::Assign(std::u16string_view target, values::ScriptValue value) {
+  // The name the text would be parsed into (a text such as "(a)" is not one).
+  if (const std::optional<std::size_t> at = SiteArgumentOf(target)) {
+    const values::NameNode* name = target_->plainArguments[*at];
+    if (name != nullptr && name->text == target) {
+      return interpreter_.evaluator_.Assign(*name, std::move(value), *frame_.vars);
+    }
+  }
   return interpreter_.evaluator_.Assign(target, std::move(value), *frame_.vars);
 }
 
