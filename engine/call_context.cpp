@@ -117,6 +117,12 @@ bool CallContext::ReadName(const values::NameNode& name, values::ValueRef& out) 
   return true;
 }
 
+const values::NameNode* CallContext::PlainArgumentNamed(std::u16string_view name) const {
+  const std::optional<std::size_t> at = SiteArgumentOf(name);
+  const values::NameNode* plain = at ? target_->plainArguments[*at] : nullptr;
+  return plain != nullptr && plain->text == name ? plain : nullptr;
+}
+
 std::optional<std::size_t> CallContext::SiteArgumentOf(std::u16string_view text) const {
   if (target_ == nullptr || !target_->builtinArgumentsAreSites) {
     return std::nullopt;
@@ -227,7 +233,12 @@ const values::ValueOptions& CallContext::Options() {
 }
 
 std::optional<builtins::VariableShape> CallContext::FindVariable(std::u16string_view name) {
-  const values::Variable* variable = interpreter_.store_.FindVariable(*frame_.vars, name);
+  const values::Variable* variable = nullptr;
+  if (const values::NameNode* plain = PlainArgumentNamed(name)) {
+    variable = interpreter_.store_.FindVariable(*frame_.vars, plain->ref);
+  } else {
+    variable = interpreter_.store_.FindVariable(*frame_.vars, name);
+  }
   if (variable == nullptr) {
     return std::nullopt;
   }
@@ -252,12 +263,8 @@ std::optional<std::size_t> CallContext::HashTableSize(std::u16string_view name) 
 }
 
 bool CallContext::Assign(std::u16string_view target, values::ScriptValue value) {
-  // The name the text would be parsed into (a text such as "(a)" is not one).
-  if (const std::optional<std::size_t> at = SiteArgumentOf(target)) {
-    const values::NameNode* name = target_->plainArguments[*at];
-    if (name != nullptr && name->text == target) {
-      return interpreter_.evaluator_.Assign(*name, std::move(value), *frame_.vars);
-    }
+  if (const values::NameNode* name = PlainArgumentNamed(target)) {
+    return interpreter_.evaluator_.Assign(*name, std::move(value), *frame_.vars);
   }
   return interpreter_.evaluator_.Assign(target, std::move(value), *frame_.vars);
 }
