@@ -2,6 +2,8 @@
 #include "engine/call_context.h"
 
 #include <array>
+#include <cstddef>
+#include <new>
 
 #include "builtins/calendar.h"
 #include "engine/interpreter.h"
@@ -10,22 +12,28 @@ namespace vesk::engine {
 
 namespace {
 
-// The variable an argument reads when it is a plain name and nothing else (no index, no
-// member, nothing left over); nullptr for any other argument.
-const values::NameNode* PlainName(const values::ExpressionTree& tree) {
-  if (tree.root < 0 || tree.syntaxError || tree.tooDeep ||
-      tree.leftover != values::ExpressionTree::Leftover::kNone) {
-    return nullptr;
+// The values of a quick call's arguments, made one by one as the arguments are evaluated
+// (an array of values would clear them all at every call) and destroyed with it.
+class ArgumentValues {
+ public:
+  ArgumentValues() = default;
+  ArgumentValues(const ArgumentValues&) = delete;
+  ArgumentValues& operator=(const ArgumentValues&) = delete;
+  ~ArgumentValues() {
+    for (std::size_t k = 0; k < made_; ++k) {
+      std::launder(reinterpret_cast<values::ValueRef*>(slots_[k].bytes))->~ValueRef();
+    }
   }
-  const values::ExpressionNode& node = tree.nodes[static_cast<std::size_t>(tree.root)];
-  if (node.kind != values::ExpressionNode::Kind::kName) {
-    return nullptr;
-  }
-  const values::NameNode& name = *tree.names[static_cast<std::size_t>(node.ref)];
-  const bool plain =
-      name.dots == 0 && name.indexes.empty() && name.wellFormed && name.emptyGroups == 0;
-  return plain ? &name : nullptr;
-}
+
+  values::ValueRef& Make() { return *new (slots_[made_++].bytes) values::ValueRef(); }
+
+ private:
+  struct Slot {
+    alignas(values::ValueRef) std::byte bytes[sizeof(values::ValueRef)];
+  };
+  std::array<Slot, builtins::kMaxQuickArguments> slots_;
+  std::size_t made_ = 0;
+};
 
 }  // namespace
 
@@ -83,23 +91,49 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
   }
   // Taken from where it is: a variable's long text is shared once, not copied on the way.
   values::ValueRef value;
-  if (const values::NameNode* name = PlainName(tree)) {
-    // What the evaluator does for a name alone, without walking a tree.
-    values::EvalFrame& vars = *frame_.vars;
-    const int line = vars.currentLine;
-    vars.byteTextResult = false;
-    if (!interpreter_.store_.Read(vars, name->ref, {}, value) || vars.currentLine != line) {
-      return false;  // reported
-    }
-    const values::ValueOptions& rules = interpreter_.store_.Rules().values;
-    if (!values::FinishingKeeps(value.Get(), rules)) {
-      values::FinishExpressionValueInPlace(value.Mutable(), rules);
+  if (const values::NameNode* name = target_->plainArguments[index]) {
+    if (!ReadName(*name, value)) {
+      return false;
     }
   } else if (!interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, value)) {
     return false;
   }
   out = value.Take();
   return true;
+}
+
+// What the evaluator does for a name alone, without walking a tree.
+bool CallContext::ReadName(const values::NameNode& name, values::ValueRef& out) {
+  values::EvalFrame& vars = *frame_.vars;
+  const int line = vars.currentLine;
+  vars.byteTextResult = false;
+  if (!interpreter_.store_.Read(vars, name.ref, {}, out) || vars.currentLine != line) {
+    return false;  // reported
+  }
+  const values::ValueOptions& rules = interpreter_.store_.Rules().values;
+  if (!values::FinishingKeeps(out.Get(), rules)) {
+    values::FinishExpressionValueInPlace(out.Mutable(), rules);
+  }
+  return true;
+}
+
+const values::NameNode* CallContext::PlainArgumentNamed(std::u16string_view name) const {
+  const std::optional<std::size_t> at = SiteArgumentOf(name);
+  const values::NameNode* plain = at ? target_->plainArguments[*at] : nullptr;
+  return plain != nullptr && plain->text == name ? plain : nullptr;
+}
+
+std::optional<std::size_t> CallContext::SiteArgumentOf(std::u16string_view text) const {
+  if (target_ == nullptr || !target_->builtinArgumentsAreSites) {
+    return std::nullopt;
+  }
+  const std::vector<std::u16string_view>& arguments = target_->builtinArguments;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    if (arguments[k] == text) {
+      return k;
+    }
+  }
+  return std::nullopt;
 }
 
 bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::ScriptValue& result) {
@@ -112,7 +146,7 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
   values::EvalFrame& vars = *frame_.vars;
   const values::ValueOptions& rules = interpreter_.store_.Rules().values;
   // The values stay where they are: no argument runs script code that could change them.
-  std::array<values::ValueRef, builtins::kMaxQuickArguments> values;
+  ArgumentValues values;
   std::array<builtins::QuickArgument, builtins::kMaxQuickArguments> quick{};
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const Takes takes = form.takes[k];
@@ -132,9 +166,9 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
       ++misses;
     }
     const values::ExpressionTree& tree = *arguments[k].tree;
-    values::ValueRef& value = values[k];
+    values::ValueRef& value = values.Make();
     bool evaluated = false;
-    if (const values::NameNode* name = PlainName(tree)) {
+    if (const values::NameNode* name = target_->plainArguments[k]) {
       const int line = vars.currentLine;
       vars.byteTextResult = false;
       evaluated = interpreter_.store_.Read(vars, name->ref, {}, value) && vars.currentLine == line;
@@ -175,6 +209,12 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
 }
 
 bool CallContext::EvaluateInPlace(std::u16string_view expression, values::ValueRef& out) {
+  if (const std::optional<std::size_t> at = SiteArgumentOf(expression)) {
+    if (const values::NameNode* name = target_->plainArguments[*at]) {
+      nextArgument_ = *at + 1;  // as TreeOf leaves it
+      return ReadName(*name, out);
+    }
+  }
   const FastExpression* fast = nullptr;
   const values::ExpressionTree& tree = TreeOf(expression, fast);
   return interpreter_.evaluator_.EvaluateInPlace(tree, *frame_.vars, out);
@@ -193,7 +233,12 @@ const values::ValueOptions& CallContext::Options() {
 }
 
 std::optional<builtins::VariableShape> CallContext::FindVariable(std::u16string_view name) {
-  const values::Variable* variable = interpreter_.store_.FindVariable(*frame_.vars, name);
+  const values::Variable* variable = nullptr;
+  if (const values::NameNode* plain = PlainArgumentNamed(name)) {
+    variable = interpreter_.store_.FindVariable(*frame_.vars, plain->ref);
+  } else {
+    variable = interpreter_.store_.FindVariable(*frame_.vars, name);
+  }
   if (variable == nullptr) {
     return std::nullopt;
   }
@@ -218,6 +263,9 @@ std::optional<std::size_t> CallContext::HashTableSize(std::u16string_view name) 
 }
 
 bool CallContext::Assign(std::u16string_view target, values::ScriptValue value) {
+  if (const values::NameNode* name = PlainArgumentNamed(target)) {
+    return interpreter_.evaluator_.Assign(*name, std::move(value), *frame_.vars);
+  }
   return interpreter_.evaluator_.Assign(target, std::move(value), *frame_.vars);
 }
 

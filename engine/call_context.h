@@ -60,6 +60,14 @@ class CallContext final : public builtins::BuiltinContext {
   // The parsed tree of an argument of the site (and its numeric form, if any), else the
   // tree of the text.
   const values::ExpressionTree& TreeOf(std::u16string_view expression, const FastExpression*& fast);
+  // The site's argument whose text (as the dispatcher cut it) is `text`; arguments of the same
+  // text are parsed alike, whichever of them is found.
+  std::optional<std::size_t> SiteArgumentOf(std::u16string_view text) const;
+  // The variable of the site's argument that is the plain name `name`, written just so (a
+  // text such as "(a)" is no name); null otherwise.
+  const values::NameNode* PlainArgumentNamed(std::u16string_view name) const;
+  // Reads a plain name as the evaluator reads a name alone; false when it reported an error.
+  bool ReadName(const values::NameNode& name, values::ValueRef& out);
 
   Interpreter& interpreter_;
   Frame& frame_;

@@ -17,6 +17,23 @@ namespace {
 
 using values::TrimBlanks;
 
+// The variable an argument reads when it is a plain name and nothing else (no index, no
+// member, nothing left over); nullptr for any other argument.
+const values::NameNode* PlainName(const values::ExpressionTree& tree) {
+  if (tree.root < 0 || tree.syntaxError || tree.tooDeep ||
+      tree.leftover != values::ExpressionTree::Leftover::kNone) {
+    return nullptr;
+  }
+  const values::ExpressionNode& node = tree.nodes[static_cast<std::size_t>(tree.root)];
+  if (node.kind != values::ExpressionNode::Kind::kName) {
+    return nullptr;
+  }
+  const values::NameNode& name = *tree.names[static_cast<std::size_t>(node.ref)];
+  const bool plain =
+      name.dots == 0 && name.indexes.empty() && name.wellFormed && name.emptyGroups == 0;
+  return plain ? &name : nullptr;
+}
+
 std::u16string_view ModuleOf(std::u16string_view qualified) {
   const std::size_t dot = qualified.find(u'.');
   return dot == std::u16string_view::npos ? std::u16string_view() : qualified.substr(0, dot);
@@ -264,6 +281,9 @@ const ResolvedCall& Interpreter::Resolve(const values::CallSite& site, Frame& ca
     owner->builtinArgumentsAreSites =
         std::ranges::equal(owner->builtinArguments, site.Arguments(), {}, {},
                            [](const values::ArgumentText& argument) { return argument.text; });
+    for (const values::ArgumentText& argument : site.Arguments()) {
+      owner->plainArguments.push_back(PlainName(*argument.tree));
+    }
     owner->quick = QuickFormFor(*owner, site);
   }
   const bool cacheable =

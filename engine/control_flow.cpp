@@ -28,6 +28,9 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
       return true;
     case ValueKind::kReal:
       return value.RealPayload() != 0;
+    case ValueKind::kByte:  // what a comparison gives
+    case ValueKind::kBoolean:
+      return value.IntegerPayload() != 0;
     case ValueKind::kString:
     case ValueKind::kByteString:
       if (const std::optional<double> real = values::ToReal(value)) {
@@ -51,11 +54,12 @@ std::optional<bool> Interpreter::Condition(Frame& frame, const values::ScriptVal
 
 std::optional<bool> Interpreter::EvaluatedTruth(Frame& frame, const LineRecord& record,
                                                 std::u16string_view prefix) {
-  std::optional<values::ScriptValue> value = EvaluateValue(frame, *record.expression);
-  if (!value) {
+  // Tested where it is (a variable's value is not copied).
+  values::ValueRef value;
+  if (!evaluator_.EvaluateInPlace(*record.expression, *frame.vars, value)) {
     return std::nullopt;
   }
-  return Condition(frame, *value, prefix);
+  return Condition(frame, value.Get(), prefix);
 }
 
 void Interpreter::SingleLineIf(Frame& frame, LineRecord& record) {

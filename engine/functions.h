@@ -75,6 +75,9 @@ struct ResolvedCall : values::CallTarget {
   // holding a text, say); from kMissesBeforeGivingUp on, the numeric form is not tried. Run
   // under the engine lock, as the lines' own counters are.
   mutable std::vector<int> fastArgumentMisses;
+  // The variable each built-in argument reads when it is a plain name and nothing else (no
+  // index, no member, nothing left over); null for any other argument.
+  std::vector<const values::NameNode*> plainArguments;
   // The built-in's quick form, where the site's arguments fit it (as many as it takes, none
   // of them running script code); null otherwise.
   const builtins::QuickForm* quick = nullptr;
