@@ -3,39 +3,12 @@
 
 #include <array>
 #include <cstddef>
-#include <new>
+#include <optional>
 
 #include "builtins/calendar.h"
 #include "engine/interpreter.h"
 
 namespace vesk::engine {
-
-namespace {
-
-// The values of a quick call's arguments, made one by one as the arguments are evaluated
-// (an array of values would clear them all at every call) and destroyed with it.
-class ArgumentValues {
- public:
-  ArgumentValues() = default;
-  ArgumentValues(const ArgumentValues&) = delete;
-  ArgumentValues& operator=(const ArgumentValues&) = delete;
-  ~ArgumentValues() {
-    for (std::size_t k = 0; k < made_; ++k) {
-      std::launder(reinterpret_cast<values::ValueRef*>(slots_[k].bytes))->~ValueRef();
-    }
-  }
-
-  values::ValueRef& Make() { return *new (slots_[made_++].bytes) values::ValueRef(); }
-
- private:
-  struct Slot {
-    alignas(values::ValueRef) std::byte bytes[sizeof(values::ValueRef)];
-  };
-  std::array<Slot, builtins::kMaxQuickArguments> slots_;
-  std::size_t made_ = 0;
-};
-
-}  // namespace
 
 // The dispatcher evaluates the arguments one by one, in order; the parsed trees of the call
 // site are used for them instead of a lookup by text.
@@ -104,17 +77,21 @@ bool CallContext::EvaluateArgument(std::size_t index, std::u16string_view text,
 
 // What the evaluator does for a name alone, without walking a tree.
 bool CallContext::ReadName(const values::NameNode& name, values::ValueRef& out) {
-  values::EvalFrame& vars = *frame_.vars;
-  const int line = vars.currentLine;
-  vars.byteTextResult = false;
-  if (!interpreter_.store_.Read(vars, name.ref, {}, out) || vars.currentLine != line) {
-    return false;  // reported
+  if (!ReadNameAsItIs(name, out)) {
+    return false;
   }
   const values::ValueOptions& rules = interpreter_.store_.Rules().values;
   if (!values::FinishingKeeps(out.Get(), rules)) {
     values::FinishExpressionValueInPlace(out.Mutable(), rules);
   }
   return true;
+}
+
+bool CallContext::ReadNameAsItIs(const values::NameNode& name, values::ValueRef& out) {
+  values::EvalFrame& vars = *frame_.vars;
+  const int line = vars.currentLine;
+  vars.byteTextResult = false;
+  return interpreter_.store_.Read(vars, name.ref, {}, out) && vars.currentLine == line;
 }
 
 const values::NameNode* CallContext::PlainArgumentNamed(std::u16string_view name) const {
@@ -146,7 +123,8 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
   values::EvalFrame& vars = *frame_.vars;
   const values::ValueOptions& rules = interpreter_.store_.Rules().values;
   // The values stay where they are: no argument runs script code that could change them.
-  ArgumentValues values;
+  // Each is made only when its argument is evaluated as a value.
+  std::array<std::optional<values::ValueRef>, builtins::kMaxQuickArguments> values;
   std::array<builtins::QuickArgument, builtins::kMaxQuickArguments> quick{};
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const Takes takes = form.takes[k];
@@ -166,14 +144,12 @@ bool CallContext::CallQuick(builtins::BuiltinDispatcher& dispatcher, values::Scr
       ++misses;
     }
     const values::ExpressionTree& tree = *arguments[k].tree;
-    values::ValueRef& value = values.Make();
+    values::ValueRef& value = values[k].emplace();
     bool evaluated = false;
     if (const values::NameNode* name = target_->plainArguments[k]) {
-      const int line = vars.currentLine;
-      vars.byteTextResult = false;
-      evaluated = interpreter_.store_.Read(vars, name->ref, {}, value) && vars.currentLine == line;
+      evaluated = ReadNameAsItIs(*name, value);
       if (evaluated && !values::FinishingKeeps(value.Get(), rules)) {
-        return false;
+        return false;  // the protocol finishes it
       }
     } else {
       evaluated = interpreter_.evaluator_.EvaluateInPlace(tree, vars, value);

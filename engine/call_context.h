@@ -68,6 +68,8 @@ class CallContext final : public builtins::BuiltinContext {
   const values::NameNode* PlainArgumentNamed(std::u16string_view name) const;
   // Reads a plain name as the evaluator reads a name alone; false when it reported an error.
   bool ReadName(const values::NameNode& name, values::ValueRef& out);
+  // The same without finishing the value (a text's escapes, a real's rounding).
+  bool ReadNameAsItIs(const values::NameNode& name, values::ValueRef& out);
 
   Interpreter& interpreter_;
   Frame& frame_;

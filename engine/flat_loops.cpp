@@ -162,12 +162,7 @@ Interpreter::FlatOutcome Interpreter::RunLoopBody(Frame& frame, LoopBody& body, 
           }
           put(*at, out);
           continue;
-        case Op::kEqual:
-        case Op::kNotEqual:
-        case Op::kLess:
-        case Op::kGreater:
-        case Op::kLessEqual:
-        case Op::kGreaterEqual:
+        case Op::kCompare:
           r[at->dst] = Compared(at->binary, x, y) ? 1.0 : 0.0;
           continue;
         case Op::kBits: {

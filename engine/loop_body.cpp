@@ -33,17 +33,12 @@ std::optional<LoopBody::Op> OperatorOp(BinaryOperator op) {
     case BinaryOperator::kMod:
       return LoopBody::Op::kMod;
     case BinaryOperator::kEqual:
-      return LoopBody::Op::kEqual;
     case BinaryOperator::kNotEqual:
-      return LoopBody::Op::kNotEqual;
     case BinaryOperator::kLess:
-      return LoopBody::Op::kLess;
     case BinaryOperator::kGreater:
-      return LoopBody::Op::kGreater;
     case BinaryOperator::kLessEqual:
-      return LoopBody::Op::kLessEqual;
     case BinaryOperator::kGreaterEqual:
-      return LoopBody::Op::kGreaterEqual;
+      return LoopBody::Op::kCompare;
     case BinaryOperator::kOr:
     case BinaryOperator::kXor:
     case BinaryOperator::kAnd:

@@ -38,13 +38,8 @@ class LoopBody {
     kMultiply,
     kDivide,
     kMod,
-    kModKnown,  // dst = a MOD the instruction's divisor (register b holds it too)
-    kEqual,
-    kNotEqual,
-    kLess,
-    kGreater,
-    kLessEqual,
-    kGreaterEqual,
+    kModKnown,      // dst = a MOD the instruction's divisor (register b holds it too)
+    kCompare,       // dst = a binary b, a comparison: 1 or 0
     kBits,          // dst = a binary b (OR, XOR, AND)
     kNegate,        // dst = -a
     kNot,           // dst = a == 0

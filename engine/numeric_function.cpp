@@ -60,8 +60,11 @@ NumericFunction::Outcome NumericFunction::Compile(int bodyCount, Source& source)
     }
     code_[k].op = Op::kReturnValue;
     code_[k].left = Operand::kStack;
-    Instruction& pushed = code_[k - (k > 0 ? 1 : 0)];
-    if (k > 0 && !target[k] && (pushed.op == Op::kParameter || pushed.op == Op::kNumber)) {
+    if (k == 0 || target[k]) {
+      continue;
+    }
+    Instruction& pushed = code_[k - 1];
+    if (pushed.op == Op::kParameter || pushed.op == Op::kNumber) {
       pushed.left = pushed.op == Op::kParameter ? Operand::kParameter : Operand::kNumber;
       pushed.op = Op::kReturnValue;
     }

@@ -106,9 +106,8 @@ class TSZHash {
   std::uint32_t entryCount_ = 0;  // entries made so far, the free ones included
   std::vector<std::uint32_t> freeEntries_;
   std::vector<std::uint32_t> slots_;
-  std::size_t usedSlots_ = 0;
-  int indexBits_ = 31;  // set by Rebuild for the entries made before the next one  // slots that
-                        // are not empty: entries and removed ones
+  std::size_t usedSlots_ = 0;  // slots that are not empty: entries and removed ones
+  int indexBits_ = 31;         // set by Rebuild for the entries made before the next one
   std::vector<std::u16string> keys_;
 };
 

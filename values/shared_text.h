@@ -106,11 +106,7 @@ class SharedText {
       return static_cast<const StringBlock*>(block)->text;
     return {reinterpret_cast<const char16_t*>(block + 1), block->length};
   }
-  static const char16_t* BlockUnits(const Block* block) {
-    if (block->holdsString)
-      return static_cast<const StringBlock*>(block)->text.data();
-    return reinterpret_cast<const char16_t*>(block + 1);
-  }
+  static const char16_t* BlockUnits(const Block* block) { return WholeText(block).data(); }
   // A block for this many units, which the caller writes.
   static Block* NewUnitsBlock(std::size_t length);
   static StringBlock* NewStringBlock();
