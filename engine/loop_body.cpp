@@ -152,6 +152,15 @@ class LoopBody::Compiler {
     const LineRecord* record = &first;
     int start = firstLine;
     std::vector<std::uint32_t> toEnd;
+    // A part of this IFB that runs up to the line `stop`.
+    const auto ifPart = [&](int stop) {
+      return Enclosing{.kind = Enclosing::Kind::kIfPart,
+                       .blockLine = firstLine,
+                       .stop = stop,
+                       .end = end,
+                       .defaultLine = -1,
+                       .block = &first};
+    };
     for (;;) {
       const int elseIf = record->fields[0] > 0 ? start + record->fields[0] : -1;
       const int otherwise = record->fields[1] > 0 ? start + record->fields[1] : -1;
@@ -173,12 +182,7 @@ class LoopBody::Compiler {
       if (elseIf >= 0) {
         stop = std::min(stop, elseIf);
       }
-      const std::uint32_t part = Inside(enclosing, {.kind = Enclosing::Kind::kIfPart,
-                                                    .blockLine = firstLine,
-                                                    .stop = stop,
-                                                    .end = end,
-                                                    .defaultLine = -1,
-                                                    .block = &first});
+      const std::uint32_t part = Inside(enclosing, ifPart(stop));
       if (!Lines(start + 1, stop, part)) {
         return false;
       }
@@ -186,12 +190,7 @@ class LoopBody::Compiler {
       body_.code_[unless].jump = Here();
       if (elseIf < 0) {
         if (otherwise >= 0) {
-          const std::uint32_t elsePart = Inside(enclosing, {.kind = Enclosing::Kind::kIfPart,
-                                                            .blockLine = firstLine,
-                                                            .stop = end,
-                                                            .end = end,
-                                                            .defaultLine = -1,
-                                                            .block = &first});
+          const std::uint32_t elsePart = Inside(enclosing, ifPart(end));
           if (!Lines(otherwise + 1, end, elsePart)) {
             return false;
           }
